@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "OleDate.h"
+
+namespace qm {
+
+// One row of the interface table: a plain record, shared by reference.
+class CInterface {
+public:
+    const std::u16string& InterfaceName() const { return m_InterfaceName; }
+    void InterfaceName(std::u16string strNewValue) { m_InterfaceName = std::move(strNewValue); }
+    std::uint32_t InterfaceIndex() const { return m_InterfaceIndex; }
+    void InterfaceIndex(std::uint32_t lngNewValue) { m_InterfaceIndex = lngNewValue; }
+    std::uint32_t InterfaceType() const { return m_InterfaceType; }
+    void InterfaceType(std::uint32_t NewValue) { m_InterfaceType = NewValue; }
+    std::uint32_t Speed() const { return m_Speed; }
+    void Speed(std::uint32_t lngNewValue) { m_Speed = lngNewValue; }
+    const std::u16string& AdapterAddress() const { return m_AdapterAddress; }
+    void AdapterAddress(std::u16string strNewValue) { m_AdapterAddress = std::move(strNewValue); }
+    std::uint32_t AdminStatus() const { return m_AdminStatus; }
+    void AdminStatus(std::uint32_t NewValue) { m_AdminStatus = NewValue; }
+    std::uint32_t OperationalStatus() const { return m_OperationalStatus; }
+    void OperationalStatus(std::uint32_t NewValue) { m_OperationalStatus = NewValue; }
+    OleDate LastChange() const { return m_LastChange; }
+    void LastChange(OleDate datNewValue) { m_LastChange = datNewValue; }
+    std::uint32_t OctetsReceived() const { return m_OctetsReceived; }
+    void OctetsReceived(std::uint32_t lngNewValue) { m_OctetsReceived = lngNewValue; }
+    std::uint32_t UnicastPacketsReceived() const { return m_UnicastPacketsReceived; }
+    void UnicastPacketsReceived(std::uint32_t lngNewValue) { m_UnicastPacketsReceived = lngNewValue; }
+    std::uint32_t MaximumTransmissionUnit() const { return m_MaximumTransmissionUnit; }
+    void MaximumTransmissionUnit(std::uint32_t lngNewValue) { m_MaximumTransmissionUnit = lngNewValue; }
+    std::uint32_t NonunicastPacketsReceived() const { return m_NonunicastPacketsReceived; }
+    void NonunicastPacketsReceived(std::uint32_t lngNewValue) { m_NonunicastPacketsReceived = lngNewValue; }
+    std::uint32_t DiscardedIncomingPackets() const { return m_DiscardedIncomingPackets; }
+    void DiscardedIncomingPackets(std::uint32_t lngNewValue) { m_DiscardedIncomingPackets = lngNewValue; }
+    std::uint32_t IncomingErrors() const { return m_IncomingErrors; }
+    void IncomingErrors(std::uint32_t lngNewValue) { m_IncomingErrors = lngNewValue; }
+    std::uint32_t UnknownProtocolPackets() const { return m_UnknownProtocolPackets; }
+    void UnknownProtocolPackets(std::uint32_t lngNewValue) { m_UnknownProtocolPackets = lngNewValue; }
+    std::uint32_t OctetsSent() const { return m_OctetsSent; }
+    void OctetsSent(std::uint32_t lngNewValue) { m_OctetsSent = lngNewValue; }
+    std::uint32_t UnicastPacketsSent() const { return m_UnicastPacketsSent; }
+    void UnicastPacketsSent(std::uint32_t lngNewValue) { m_UnicastPacketsSent = lngNewValue; }
+    std::uint32_t NonunicastPacketsSent() const { return m_NonunicastPacketsSent; }
+    void NonunicastPacketsSent(std::uint32_t lngNewValue) { m_NonunicastPacketsSent = lngNewValue; }
+    std::uint32_t DiscardedOutgoingPackets() const { return m_DiscardedOutgoingPackets; }
+    void DiscardedOutgoingPackets(std::uint32_t lngNewValue) { m_DiscardedOutgoingPackets = lngNewValue; }
+    std::uint32_t OutgoingErrors() const { return m_OutgoingErrors; }
+    void OutgoingErrors(std::uint32_t lngNewValue) { m_OutgoingErrors = lngNewValue; }
+    std::uint32_t OutputQueueLength() const { return m_OutputQueueLength; }
+    void OutputQueueLength(std::uint32_t lngNewValue) { m_OutputQueueLength = lngNewValue; }
+    const std::u16string& InterfaceDescription() const { return m_InterfaceDescription; }
+    void InterfaceDescription(std::u16string strNewValue) { m_InterfaceDescription = std::move(strNewValue); }
+
+private:
+    std::u16string m_InterfaceName;
+    std::uint32_t m_InterfaceIndex = 0;
+    std::uint32_t m_InterfaceType = 0;
+    std::uint32_t m_Speed = 0;
+    std::u16string m_AdapterAddress;
+    std::uint32_t m_AdminStatus = 0;
+    std::uint32_t m_OperationalStatus = 0;
+    OleDate m_LastChange = kZeroDate;
+    std::uint32_t m_OctetsReceived = 0;
+    std::uint32_t m_UnicastPacketsReceived = 0;
+    std::uint32_t m_MaximumTransmissionUnit = 0;
+    std::uint32_t m_NonunicastPacketsReceived = 0;
+    std::uint32_t m_DiscardedIncomingPackets = 0;
+    std::uint32_t m_IncomingErrors = 0;
+    std::uint32_t m_UnknownProtocolPackets = 0;
+    std::uint32_t m_OctetsSent = 0;
+    std::uint32_t m_UnicastPacketsSent = 0;
+    std::uint32_t m_NonunicastPacketsSent = 0;
+    std::uint32_t m_DiscardedOutgoingPackets = 0;
+    std::uint32_t m_OutgoingErrors = 0;
+    std::uint32_t m_OutputQueueLength = 0;
+    std::u16string m_InterfaceDescription;
+};
+
+// The properties in their declared order, with the documentation text of each.
+struct PropertyDoc {
+    std::string_view name;
+    std::string_view doc;
+};
+
+inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties{{
+    {"InterfaceName", "String that contains the name of the interface. "},
+    {"InterfaceIndex", "Specifies the index that identifies the interface."},
+    {"InterfaceType", "Specifies the type of interface."},
+    {"Speed", "Specifies the speed of the interface in bits per second."},
+    {"AdapterAddress", "Specifies the physical address of the adapter for this interface."},
+    {"AdminStatus", "Specifies the interface is administratively enabled or disabled. "},
+    {"OperationalStatus", "Specifies the operational status of the interface."},
+    {"LastChange", "Specifies the last time the operational status changed."},
+    {"OctetsReceived", "Specifies the number of octets of data received through this interface."},
+    {"UnicastPacketsReceived",
+     "Specifies the number of unicast packets received through this interface."},
+    {"MaximumTransmissionUnit", "Specifies the Maximum Transmission Unit (MTU)."},
+    {"NonunicastPacketsReceived",
+     "Specifies the number of non-unicast packets received through this interface. Broadcast "
+     "and multicast packets are included."},
+    {"DiscardedIncomingPackets",
+     "Specifies the number of incoming packets that were discarded even though they did not "
+     "have errors."},
+    {"IncomingErrors",
+     "Specifies the number of incoming packets that were discarded because of errors."},
+    {"UnknownProtocolPackets",
+     "Specifies the number of incoming packets that were discarded because the protocol was "
+     "unknown."},
+    {"OctetsSent", "Specifies the number of octets of data sent through this interface."},
+    {"UnicastPacketsSent",
+     "Specifies the number of unicast packets sent through this interface."},
+    {"NonunicastPacketsSent",
+     "Specifies the number of non-unicast packets sent through this interface. Broadcast and "
+     "multicast packets are included."},
+    {"DiscardedOutgoingPackets",
+     "Specifies the number of outgoing packets that were discarded even though they did not "
+     "have errors."},
+    {"OutgoingErrors",
+     "Specifies the number of outgoing packets that were discarded because of errors."},
+    {"OutputQueueLength", "Specifies the output queue length."},
+    {"InterfaceDescription", "Contains a description of the interface."},
+}};
+
+}  // namespace qm

@@ -1,0 +1,121 @@
+#include "CIpHelper.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "IfTableLayout.h"
+
+namespace qm {
+
+using namespace iftable;
+
+std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
+    m_interfaces.reset();
+    m_interfaces = std::make_shared<CInterfaces>();
+    FillInterfaces();
+    return m_interfaces;
+}
+
+void CIpHelper::Bind() {
+    Seams given = m_seams.value_or(Seams{});
+    Seams defaults = DefaultSeams();
+    if (!given.source) given.source = defaults.source;
+    if (!given.messageBox) given.messageBox = defaults.messageBox;
+    if (!given.decoder) given.decoder = defaults.decoder;
+    m_seams = std::move(given);
+}
+
+namespace {
+
+const char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+std::u16string RowName(const std::uint8_t* row) {
+    std::u16string name(kNameUnits, u'\0');
+    for (std::size_t i = 0; i < kNameUnits; ++i)
+        name[i] = static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
+    return name;
+}
+
+}  // namespace
+
+void CIpHelper::FillInterfaces() {
+    m_BytesReceived = 0;
+    m_BytesSent = 0;
+    if (!m_seams || !m_seams->source || !m_seams->messageBox || !m_seams->decoder) Bind();
+    IIfTableSource& source = *m_seams->source;
+
+    std::uint32_t size = 0;
+    if (source.GetIfTable(nullptr, &size, 0) == kErrorNotSupported) {
+        // Once per run: a refresh five times a second must not stack message boxes.
+        if (!m_notSupportedShown) {
+            m_notSupportedShown = true;
+            m_seams->messageBox->MsgBox(kNotSupportedMessage, kAppTitle);
+        }
+        return;
+    }
+
+    std::vector<std::uint8_t> buffer(size);
+    std::uint32_t filled = size;
+    if (source.GetIfTable(buffer.data(), &filled, 0) != kNoError) return;
+    // Trust neither count: read only rows that lie wholly inside the buffer.
+    const std::size_t length = std::min<std::size_t>(filled, buffer.size());
+    if (length < kRowsOffset) return;
+    const std::uint8_t* image = buffer.data();
+    const std::size_t fit = (length - kRowsOffset) / kRowSize;
+    const std::size_t rows = std::min<std::size_t>(ReadU32(image + kNumEntriesOffset), fit);
+    m_interfaces->Reserve(rows);
+
+    const double bootTime = source.BootTime();
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::uint8_t* row = image + kRowsOffset + i * kRowSize;
+        auto field = [row](std::size_t offset) { return ReadU32(row + offset); };
+        auto objInterface = std::make_shared<CInterface>();
+
+        std::u16string descr = m_seams->decoder->Decode({row + kDescrOffset, kDescrSize});
+        descr.resize(std::min<std::size_t>(descr.size(), field(kDescrLenOffset)));
+        objInterface->InterfaceDescription(std::move(descr));
+
+        const std::size_t addrLen = std::min<std::size_t>(field(kPhysAddrLenOffset), kPhysAddrSize);
+        if (addrLen > 0) {
+            std::u16string address;
+            address.reserve(addrLen * 3);
+            for (std::size_t b = 0; b < addrLen; ++b) {
+                const std::uint8_t byte = row[kPhysAddrOffset + b];
+                address += kHexDigits[byte >> 4];
+                address += kHexDigits[byte & 0xF];
+                address += u'-';
+            }
+            address.pop_back();
+            objInterface->AdapterAddress(std::move(address));
+        }
+
+        objInterface->AdminStatus(field(kAdminStatusOffset));
+        objInterface->InterfaceIndex(field(kIndexOffset));
+        objInterface->DiscardedIncomingPackets(field(kInDiscardsOffset));
+        objInterface->IncomingErrors(field(kInErrorsOffset));
+        objInterface->NonunicastPacketsReceived(field(kInNUcastPktsOffset));
+        objInterface->OctetsReceived(field(kInOctetsOffset));
+        objInterface->UnicastPacketsReceived(field(kInUcastPktsOffset));
+        objInterface->UnknownProtocolPackets(field(kInUnknownProtosOffset));
+        // Up-time in hundredths of a second, made the real moment it stands for.
+        objInterface->LastChange(
+            OleDateFromUnixLocal(bootTime + field(kLastChangeOffset) / 100.0));
+        objInterface->MaximumTransmissionUnit(field(kMtuOffset));
+        objInterface->OperationalStatus(field(kOperStatusOffset));
+        objInterface->DiscardedOutgoingPackets(field(kOutDiscardsOffset));
+        objInterface->OutgoingErrors(field(kOutErrorsOffset));
+        objInterface->NonunicastPacketsSent(field(kOutNUcastPktsOffset));
+        objInterface->OctetsSent(field(kOutOctetsOffset));
+        objInterface->OutputQueueLength(field(kOutQLenOffset));
+        objInterface->UnicastPacketsSent(field(kOutUcastPktsOffset));
+        objInterface->Speed(field(kSpeedOffset));
+        objInterface->InterfaceType(field(kTypeOffset));
+        objInterface->InterfaceName(RowName(row));
+
+        m_BytesReceived += field(kInOctetsOffset);
+        m_BytesSent += field(kOutOctetsOffset);
+        m_interfaces->Add(objInterface);
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "CInterfaces.h"
+#include "Seams.h"
+
+namespace qm {
+
+inline constexpr char16_t kNotSupportedMessage[] = u"IP Helper is not supported by this system.";
+inline constexpr char16_t kAppTitle[] = u"Quillmere";
+
+// Reads the whole interface table on every get of Interfaces.
+class CIpHelper {
+public:
+    // Binds the program's default seams at the first read.
+    CIpHelper() = default;
+    explicit CIpHelper(Seams seams) : m_seams(std::move(seams)) {}
+
+    std::shared_ptr<CInterfaces> Interfaces();
+    void Interfaces(std::shared_ptr<CInterfaces> vData) { m_interfaces = std::move(vData); }
+    std::uint32_t BytesReceived() const { return m_BytesReceived; }
+    std::uint32_t BytesSent() const { return m_BytesSent; }
+
+private:
+    void FillInterfaces();
+    void Bind();
+
+    std::shared_ptr<CInterfaces> m_interfaces;
+    std::uint32_t m_BytesReceived = 0;
+    std::uint32_t m_BytesSent = 0;
+    std::optional<Seams> m_seams;
+    bool m_notSupportedShown = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The interface table image: a 4-byte row count, then fixed 860-byte rows.
+// All integers are little-endian unsigned 32-bit.
+namespace qm::iftable {
+
+inline constexpr std::size_t kNumEntriesOffset = 0;
+inline constexpr std::size_t kRowsOffset = 4;
+inline constexpr std::size_t kRowSize = 860;
+
+inline constexpr std::size_t kNameOffset = 0;  // 256 UTF-16LE code units
+inline constexpr std::size_t kNameUnits = 256;
+inline constexpr std::size_t kIndexOffset = 512;
+inline constexpr std::size_t kTypeOffset = 516;
+inline constexpr std::size_t kMtuOffset = 520;
+inline constexpr std::size_t kSpeedOffset = 524;
+inline constexpr std::size_t kPhysAddrLenOffset = 528;
+inline constexpr std::size_t kPhysAddrOffset = 532;
+inline constexpr std::size_t kPhysAddrSize = 8;
+inline constexpr std::size_t kAdminStatusOffset = 540;
+inline constexpr std::size_t kOperStatusOffset = 544;
+inline constexpr std::size_t kLastChangeOffset = 548;
+inline constexpr std::size_t kInOctetsOffset = 552;
+inline constexpr std::size_t kInUcastPktsOffset = 556;
+inline constexpr std::size_t kInNUcastPktsOffset = 560;
+inline constexpr std::size_t kInDiscardsOffset = 564;
+inline constexpr std::size_t kInErrorsOffset = 568;
+inline constexpr std::size_t kInUnknownProtosOffset = 572;
+inline constexpr std::size_t kOutOctetsOffset = 576;
+inline constexpr std::size_t kOutUcastPktsOffset = 580;
+inline constexpr std::size_t kOutNUcastPktsOffset = 584;
+inline constexpr std::size_t kOutDiscardsOffset = 588;
+inline constexpr std::size_t kOutErrorsOffset = 592;
+inline constexpr std::size_t kOutQLenOffset = 596;
+inline constexpr std::size_t kDescrLenOffset = 600;
+inline constexpr std::size_t kDescrOffset = 604;
+inline constexpr std::size_t kDescrSize = 256;
+
+static_assert(kDescrOffset + kDescrSize == kRowSize);
+
+// Answers of the table source.
+inline constexpr std::uint32_t kNoError = 0;
+inline constexpr std::uint32_t kErrorNotSupported = 50;
+inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+
+inline std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+inline void WriteU32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+inline constexpr std::size_t ImageSize(std::size_t rows) { return kRowsOffset + rows * kRowSize; }
+
+}  // namespace qm::iftable

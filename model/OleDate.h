@@ -1,0 +1,18 @@
+#pragma once
+
+// The 8-byte OLE Automation date: days since midnight, 30 December 1899,
+// with the time of day as the fraction. Stored bit for bit; never computed on
+// in the record.
+namespace qm {
+
+using OleDate = double;
+
+inline constexpr OleDate kZeroDate = 0.0;
+
+// Days between 1899-12-30 and 1970-01-01.
+inline constexpr double kUnixEpochOleDay = 25569.0;
+
+// Unix seconds (UTC) as an OLE date in the local time zone.
+OleDate OleDateFromUnixLocal(double unixSeconds);
+
+}  // namespace qm

@@ -1,0 +1,73 @@
+#include "EventBoundary.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <set>
+
+#include "Shell.h"
+#include "Toolkit.h"
+#include "IfTableLayout.h"
+
+namespace qm {
+
+namespace {
+std::set<std::string>& Seen() {
+    static std::set<std::string> seen;
+    return seen;
+}
+std::string& Last() {
+    static std::string last;
+    return last;
+}
+}  // namespace
+
+void RaiseEvent(const char* handler, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        std::string message = std::string(handler) + ": " + e.what();
+        Last() = message;
+        // A failing refresh would otherwise repeat itself five times a second.
+        if (Seen().insert(message).second) std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+    } catch (...) {
+        std::string message = std::string(handler) + ": unknown error";
+        Last() = message;
+        if (Seen().insert(message).second) std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+    }
+}
+
+const std::string& LastEventError() { return Last(); }
+
+void ResetEventErrors() {
+    Seen().clear();
+    Last().clear();
+}
+
+void DeliverShellCallback(FormHandlers& form, double twipsPerPixelX, std::uint32_t message,
+                          std::uint32_t /*wParam*/, std::uint32_t lParam) {
+    if (message != shell::WM_MOUSEMOVE) return;
+    const float x = static_cast<float>((lParam & 0xFFFFu) * twipsPerPixelX);
+    RaiseEvent("Form_MouseMove", [&] { form.Form_MouseMove(0, 0, x, 0.0f); });
+}
+
+namespace shell {
+
+NotifyRequest DecodeRecord(const std::uint8_t* record) {
+    using iftable::ReadU32;
+    NotifyRequest r;
+    r.cbSize = ReadU32(record + kCbSizeOffset);
+    r.hWnd = ReadU32(record + kHWndOffset);
+    r.uID = ReadU32(record + kUIdOffset);
+    r.uFlags = ReadU32(record + kUFlagsOffset);
+    r.uCallbackMessage = ReadU32(record + kUCallbackMessageOffset);
+    r.hIcon = ReadU32(record + kHIconOffset);
+    const char* tip = reinterpret_cast<const char*>(record + kSzTipOffset);
+    std::size_t n = 0;
+    while (n < kSzTipSize && tip[n] != '\0') ++n;
+    r.tip.assign(tip, n);
+    return r;
+}
+
+}  // namespace shell
+}  // namespace qm

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Seams.h"
+
+// A table source that serves images built in the test.
+namespace qm::fake {
+
+struct Row {
+    std::u16string name;
+    std::uint32_t index = 0;
+    std::uint32_t type = 6;
+    std::uint32_t mtu = 1500;
+    std::uint32_t speed = 0;
+    std::vector<std::uint8_t> physAddr;
+    std::optional<std::uint32_t> physAddrLen;  // defaults to physAddr.size()
+    std::uint32_t adminStatus = 1;
+    std::uint32_t operStatus = 5;
+    std::uint32_t lastChange = 0;
+    std::uint32_t inOctets = 0, inUcastPkts = 0, inNUcastPkts = 0, inDiscards = 0, inErrors = 0,
+                  inUnknownProtos = 0;
+    std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
+                  outErrors = 0, outQLen = 0;
+    std::string descr;                          // bytes of bDescr, at most 256 kept
+    std::optional<std::uint32_t> descrLen;      // defaults to descr.size()
+};
+
+// The image of a table; numEntries overrides the row count written in bytes 0..3.
+std::vector<std::uint8_t> BuildImage(const std::vector<Row>& rows,
+                                     std::optional<std::uint32_t> numEntries = {});
+
+// One answer of the source: what the size query and the fill say.
+struct Answer {
+    std::vector<std::uint8_t> image;
+    std::uint32_t sizeResult = 122;  // answer to the size query
+    std::optional<std::uint32_t> sizeReported;  // byte count the size query writes; image size by default
+    std::optional<std::uint32_t> fillResult;     // forced answer to the fill
+};
+
+class FakeIfTableSource final : public IIfTableSource {
+public:
+    // Serves the same answer until told otherwise.
+    void Serve(Answer answer) { ServeInTurn({std::move(answer)}); }
+    void Serve(const std::vector<Row>& rows) { Serve(Answer{BuildImage(rows)}); }
+    // Serves answers in turn, one per read (size query + fill); the last one stays.
+    void ServeInTurn(std::vector<Answer> answers) {
+        m_queue = std::move(answers);
+        m_pos = 0;
+        m_started = false;
+    }
+
+    std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
+                             std::uint32_t bOrder) override;
+    double BootTime() const override { return bootTime; }
+
+    int calls = 0;
+    int reads = 0;  // completed fills
+    double bootTime = 1.7e9;
+
+private:
+    const Answer& Current() const;
+    std::vector<Answer> m_queue;
+    std::size_t m_pos = 0;
+    bool m_started = false;
+};
+
+}  // namespace qm::fake
