@@ -32,9 +32,9 @@ public:
 };
 
 // The list view's rows, fetched once per refresh.
-class ListItems {
+class ListRows {
 public:
-    virtual ~ListItems() = default;
+    virtual ~ListRows() = default;
     virtual int Count() const = 0;
     // The second cell of 1-based row; shows text up to its first NUL.
     virtual void SetSubItem(int row, const std::u16string& text) = 0;
@@ -47,7 +47,7 @@ public:
     // lvInterfaceInfo
     virtual void AddColumn(const std::u16string& header, float widthTwips) = 0;
     virtual void AddRow(const std::u16string& text) = 0;
-    virtual ListItems& ListItems() = 0;
+    virtual ListRows& ListItems() = 0;
 
     // Combo1: a pure drop-down list, entries shown up to their first NUL, never sorted.
     virtual void ComboAddItem(const std::u16string& text) = 0;

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> BuildImage(const std::vector<Row>& rows,
 }
 
 const Answer& FakeIfTableSource::Current() const {
-    static const Answer kEmpty{BuildImage({})};
+    static const Answer kEmpty{.image = BuildImage({})};
     if (m_queue.empty()) return kEmpty;
     return m_queue[std::min(m_pos, m_queue.size() - 1)];
 }

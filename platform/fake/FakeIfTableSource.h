@@ -45,7 +45,7 @@ class FakeIfTableSource final : public IIfTableSource {
 public:
     // Serves the same answer until told otherwise.
     void Serve(Answer answer) { ServeInTurn({std::move(answer)}); }
-    void Serve(const std::vector<Row>& rows) { Serve(Answer{BuildImage(rows)}); }
+    void Serve(const std::vector<Row>& rows) { Serve(Answer{.image = BuildImage(rows)}); }
     // Serves answers in turn, one per read (size query + fill); the last one stays.
     void ServeInTurn(std::vector<Answer> answers) {
         m_queue = std::move(answers);
