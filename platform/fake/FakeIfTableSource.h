@@ -11,13 +11,13 @@
 namespace qm::fake {
 
 struct Row {
-    std::u16string name;
+    std::u16string name{};
     std::uint32_t index = 0;
     std::uint32_t type = 6;
     std::uint32_t mtu = 1500;
     std::uint32_t speed = 0;
-    std::vector<std::uint8_t> physAddr;
-    std::optional<std::uint32_t> physAddrLen;  // defaults to physAddr.size()
+    std::vector<std::uint8_t> physAddr{};
+    std::optional<std::uint32_t> physAddrLen{};  // defaults to physAddr.size()
     std::uint32_t adminStatus = 1;
     std::uint32_t operStatus = 5;
     std::uint32_t lastChange = 0;
@@ -25,8 +25,8 @@ struct Row {
                   inUnknownProtos = 0;
     std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
                   outErrors = 0, outQLen = 0;
-    std::string descr;                          // bytes of bDescr, at most 256 kept
-    std::optional<std::uint32_t> descrLen;      // defaults to descr.size()
+    std::string descr{};                          // bytes of bDescr, at most 256 kept
+    std::optional<std::uint32_t> descrLen{};      // defaults to descr.size()
 };
 
 // The image of a table; numEntries overrides the row count written in bytes 0..3.
@@ -35,10 +35,10 @@ std::vector<std::uint8_t> BuildImage(const std::vector<Row>& rows,
 
 // One answer of the source: what the size query and the fill say.
 struct Answer {
-    std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> image{};
     std::uint32_t sizeResult = 122;  // answer to the size query
-    std::optional<std::uint32_t> sizeReported;  // byte count the size query writes; image size by default
-    std::optional<std::uint32_t> fillResult;     // forced answer to the fill
+    std::optional<std::uint32_t> sizeReported{};  // byte count the size query writes; image size by default
+    std::optional<std::uint32_t> fillResult{};     // forced answer to the fill
 };
 
 class FakeIfTableSource final : public IIfTableSource {
