@@ -11,7 +11,7 @@ namespace qm {
 
 // One row of the interface table: a plain record, shared by reference.
 class CInterface {
-public:
+  public:
     const std::u16string& InterfaceName() const { return m_InterfaceName; }
     void InterfaceName(std::u16string strNewValue) { m_InterfaceName = std::move(strNewValue); }
     std::uint32_t InterfaceIndex() const { return m_InterfaceIndex; }
@@ -31,17 +31,27 @@ public:
     std::uint32_t OctetsReceived() const { return m_OctetsReceived; }
     void OctetsReceived(std::uint32_t lngNewValue) { m_OctetsReceived = lngNewValue; }
     std::uint32_t UnicastPacketsReceived() const { return m_UnicastPacketsReceived; }
-    void UnicastPacketsReceived(std::uint32_t lngNewValue) { m_UnicastPacketsReceived = lngNewValue; }
+    void UnicastPacketsReceived(std::uint32_t lngNewValue) {
+        m_UnicastPacketsReceived = lngNewValue;
+    }
     std::uint32_t MaximumTransmissionUnit() const { return m_MaximumTransmissionUnit; }
-    void MaximumTransmissionUnit(std::uint32_t lngNewValue) { m_MaximumTransmissionUnit = lngNewValue; }
+    void MaximumTransmissionUnit(std::uint32_t lngNewValue) {
+        m_MaximumTransmissionUnit = lngNewValue;
+    }
     std::uint32_t NonunicastPacketsReceived() const { return m_NonunicastPacketsReceived; }
-    void NonunicastPacketsReceived(std::uint32_t lngNewValue) { m_NonunicastPacketsReceived = lngNewValue; }
+    void NonunicastPacketsReceived(std::uint32_t lngNewValue) {
+        m_NonunicastPacketsReceived = lngNewValue;
+    }
     std::uint32_t DiscardedIncomingPackets() const { return m_DiscardedIncomingPackets; }
-    void DiscardedIncomingPackets(std::uint32_t lngNewValue) { m_DiscardedIncomingPackets = lngNewValue; }
+    void DiscardedIncomingPackets(std::uint32_t lngNewValue) {
+        m_DiscardedIncomingPackets = lngNewValue;
+    }
     std::uint32_t IncomingErrors() const { return m_IncomingErrors; }
     void IncomingErrors(std::uint32_t lngNewValue) { m_IncomingErrors = lngNewValue; }
     std::uint32_t UnknownProtocolPackets() const { return m_UnknownProtocolPackets; }
-    void UnknownProtocolPackets(std::uint32_t lngNewValue) { m_UnknownProtocolPackets = lngNewValue; }
+    void UnknownProtocolPackets(std::uint32_t lngNewValue) {
+        m_UnknownProtocolPackets = lngNewValue;
+    }
     std::uint32_t OctetsSent() const { return m_OctetsSent; }
     void OctetsSent(std::uint32_t lngNewValue) { m_OctetsSent = lngNewValue; }
     std::uint32_t UnicastPacketsSent() const { return m_UnicastPacketsSent; }
@@ -49,15 +59,19 @@ public:
     std::uint32_t NonunicastPacketsSent() const { return m_NonunicastPacketsSent; }
     void NonunicastPacketsSent(std::uint32_t lngNewValue) { m_NonunicastPacketsSent = lngNewValue; }
     std::uint32_t DiscardedOutgoingPackets() const { return m_DiscardedOutgoingPackets; }
-    void DiscardedOutgoingPackets(std::uint32_t lngNewValue) { m_DiscardedOutgoingPackets = lngNewValue; }
+    void DiscardedOutgoingPackets(std::uint32_t lngNewValue) {
+        m_DiscardedOutgoingPackets = lngNewValue;
+    }
     std::uint32_t OutgoingErrors() const { return m_OutgoingErrors; }
     void OutgoingErrors(std::uint32_t lngNewValue) { m_OutgoingErrors = lngNewValue; }
     std::uint32_t OutputQueueLength() const { return m_OutputQueueLength; }
     void OutputQueueLength(std::uint32_t lngNewValue) { m_OutputQueueLength = lngNewValue; }
     const std::u16string& InterfaceDescription() const { return m_InterfaceDescription; }
-    void InterfaceDescription(std::u16string strNewValue) { m_InterfaceDescription = std::move(strNewValue); }
+    void InterfaceDescription(std::u16string strNewValue) {
+        m_InterfaceDescription = std::move(strNewValue);
+    }
 
-private:
+  private:
     std::u16string m_InterfaceName;
     std::uint32_t m_InterfaceIndex = 0;
     std::uint32_t m_InterfaceType = 0;
@@ -113,8 +127,7 @@ inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties{{
      "Specifies the number of incoming packets that were discarded because the protocol was "
      "unknown."},
     {"OctetsSent", "Specifies the number of octets of data sent through this interface."},
-    {"UnicastPacketsSent",
-     "Specifies the number of unicast packets sent through this interface."},
+    {"UnicastPacketsSent", "Specifies the number of unicast packets sent through this interface."},
     {"NonunicastPacketsSent",
      "Specifies the number of non-unicast packets sent through this interface. Broadcast and "
      "multicast packets are included."},

@@ -17,7 +17,7 @@ using IndexKey = std::variant<std::int32_t, std::u16string>;
 
 // The records of one reading, in table order.
 class CInterfaces {
-public:
+  public:
     using Enumerator = std::span<const std::shared_ptr<CInterface>>;
 
     // Appends the record and empties the caller's reference.
@@ -36,7 +36,7 @@ public:
 
     void Reserve(std::size_t n) { m_items.reserve(n); }
 
-private:
+  private:
     std::size_t Position(const IndexKey& vntIndexKey) const;
 
     std::vector<std::shared_ptr<CInterface>> m_items;

@@ -32,7 +32,8 @@ const char16_t kHexDigits[] = u"0123456789ABCDEF";
 std::u16string RowName(const std::uint8_t* row) {
     std::u16string name(kNameUnits, u'\0');
     for (std::size_t i = 0; i < kNameUnits; ++i)
-        name[i] = static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
+        name[i] =
+            static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
     return name;
 }
 
@@ -98,8 +99,7 @@ void CIpHelper::FillInterfaces() {
         objInterface->UnicastPacketsReceived(field(kInUcastPktsOffset));
         objInterface->UnknownProtocolPackets(field(kInUnknownProtosOffset));
         // Up-time in hundredths of a second, made the real moment it stands for.
-        objInterface->LastChange(
-            OleDateFromUnixLocal(bootTime + field(kLastChangeOffset) / 100.0));
+        objInterface->LastChange(OleDateFromUnixLocal(bootTime + field(kLastChangeOffset) / 100.0));
         objInterface->MaximumTransmissionUnit(field(kMtuOffset));
         objInterface->OperationalStatus(field(kOperStatusOffset));
         objInterface->DiscardedOutgoingPackets(field(kOutDiscardsOffset));

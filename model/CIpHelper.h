@@ -14,7 +14,7 @@ inline constexpr char16_t kAppTitle[] = u"Quillmere";
 
 // Reads the whole interface table on every get of Interfaces.
 class CIpHelper {
-public:
+  public:
     // Binds the program's default seams at the first read.
     CIpHelper() = default;
     explicit CIpHelper(Seams seams) : m_seams(std::move(seams)) {}
@@ -24,7 +24,7 @@ public:
     std::uint32_t BytesReceived() const { return m_BytesReceived; }
     std::uint32_t BytesSent() const { return m_BytesSent; }
 
-private:
+  private:
     void FillInterfaces();
     void Bind();
 

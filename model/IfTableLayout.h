@@ -58,6 +58,8 @@ inline void WriteU32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-inline constexpr std::size_t ImageSize(std::size_t rows) { return kRowsOffset + rows * kRowSize; }
+inline constexpr std::size_t ImageSize(std::size_t rows) {
+    return kRowsOffset + rows * kRowSize;
+}
 
 }  // namespace qm::iftable

@@ -22,21 +22,21 @@ std::function<Seams()>& Binder() {
 }
 
 class MissingSource final : public IIfTableSource {
-public:
+  public:
     std::uint32_t GetIfTable(std::uint8_t*, std::uint32_t*, std::uint32_t) override {
         return iftable::kErrorNotSupported;
     }
 };
 
 class StderrMessageBox final : public IMessageBox {
-public:
+  public:
     void MsgBox(const std::u16string& prompt, const std::u16string& title) override {
         std::fprintf(stderr, "%s: %s\n", ToUtf8(title).c_str(), ToUtf8(prompt).c_str());
     }
 };
 
 class Latin1Decoder final : public IAnsiDecoder {
-public:
+  public:
     std::u16string Decode(std::span<const std::uint8_t> bytes) const override {
         return std::u16string(bytes.begin(), bytes.end());
     }
@@ -44,7 +44,9 @@ public:
 
 }  // namespace
 
-void SetDefaultSeams(std::function<Seams()> binder) { Binder() = std::move(binder); }
+void SetDefaultSeams(std::function<Seams()> binder) {
+    Binder() = std::move(binder);
+}
 
 Seams DefaultSeams() {
     Seams seams;
@@ -55,9 +57,15 @@ Seams DefaultSeams() {
     return seams;
 }
 
-std::shared_ptr<IIfTableSource> MakeMissingSource() { return std::make_shared<MissingSource>(); }
-std::shared_ptr<IMessageBox> MakeStderrMessageBox() { return std::make_shared<StderrMessageBox>(); }
-std::shared_ptr<IAnsiDecoder> MakeLatin1Decoder() { return std::make_shared<Latin1Decoder>(); }
+std::shared_ptr<IIfTableSource> MakeMissingSource() {
+    return std::make_shared<MissingSource>();
+}
+std::shared_ptr<IMessageBox> MakeStderrMessageBox() {
+    return std::make_shared<StderrMessageBox>();
+}
+std::shared_ptr<IAnsiDecoder> MakeLatin1Decoder() {
+    return std::make_shared<Latin1Decoder>();
+}
 
 std::u16string ToU16(std::string_view utf8) {
     std::u16string out;

@@ -11,7 +11,7 @@
 namespace qm {
 
 class IIfTableSource {
-public:
+  public:
     virtual ~IIfTableSource() = default;
     // pIfTable null: write the needed byte count into *pdwSize and answer 122.
     // Answers 0 (filled), 50 (no table on this system) or 122 (too small).
@@ -22,14 +22,14 @@ public:
 };
 
 class IMessageBox {
-public:
+  public:
     virtual ~IMessageBox() = default;
     // Modal, one OK button; returns when the user closed it.
     virtual void MsgBox(const std::u16string& prompt, const std::u16string& title) = 0;
 };
 
 class IAnsiDecoder {
-public:
+  public:
     virtual ~IAnsiDecoder() = default;
     virtual std::u16string Decode(std::span<const std::uint8_t> bytes) const = 0;
 };

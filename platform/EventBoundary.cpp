@@ -5,9 +5,9 @@
 #include <exception>
 #include <set>
 
+#include "IfTableLayout.h"
 #include "Shell.h"
 #include "Toolkit.h"
-#include "IfTableLayout.h"
 
 namespace qm {
 
@@ -37,7 +37,9 @@ void RaiseEvent(const char* handler, const std::function<void()>& body) {
     }
 }
 
-const std::string& LastEventError() { return Last(); }
+const std::string& LastEventError() {
+    return Last();
+}
 
 void ResetEventErrors() {
     Seen().clear();

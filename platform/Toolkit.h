@@ -17,7 +17,7 @@ inline constexpr int kScalePixels = 3;
 
 // The window's event handlers, raised by the toolkit one at a time on the GUI thread.
 class FormHandlers {
-public:
+  public:
     virtual ~FormHandlers() = default;
     virtual void Form_Load() = 0;
     virtual void Form_MouseMove(int Button, int Shift, float X, float Y) = 0;
@@ -33,7 +33,7 @@ public:
 
 // The list view's rows, fetched once per refresh.
 class ListRows {
-public:
+  public:
     virtual ~ListRows() = default;
     virtual int Count() const = 0;
     // The second cell of 1-based row; shows text up to its first NUL.
@@ -41,7 +41,7 @@ public:
 };
 
 class IToolkit {
-public:
+  public:
     virtual ~IToolkit() = default;
 
     // lvInterfaceInfo

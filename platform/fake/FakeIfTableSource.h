@@ -25,8 +25,8 @@ struct Row {
                   inUnknownProtos = 0;
     std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
                   outErrors = 0, outQLen = 0;
-    std::string descr{};                          // bytes of bDescr, at most 256 kept
-    std::optional<std::uint32_t> descrLen{};      // defaults to descr.size()
+    std::string descr{};                      // bytes of bDescr, at most 256 kept
+    std::optional<std::uint32_t> descrLen{};  // defaults to descr.size()
 };
 
 // The image of a table; numEntries overrides the row count written in bytes 0..3.
@@ -37,12 +37,13 @@ std::vector<std::uint8_t> BuildImage(const std::vector<Row>& rows,
 struct Answer {
     std::vector<std::uint8_t> image{};
     std::uint32_t sizeResult = 122;  // answer to the size query
-    std::optional<std::uint32_t> sizeReported{};  // byte count the size query writes; image size by default
-    std::optional<std::uint32_t> fillResult{};     // forced answer to the fill
+    std::optional<std::uint32_t>
+        sizeReported{};  // byte count the size query writes; image size by default
+    std::optional<std::uint32_t> fillResult{};  // forced answer to the fill
 };
 
 class FakeIfTableSource final : public IIfTableSource {
-public:
+  public:
     // Serves the same answer until told otherwise.
     void Serve(Answer answer) { ServeInTurn({std::move(answer)}); }
     void Serve(const std::vector<Row>& rows) { Serve(Answer{.image = BuildImage(rows)}); }
@@ -61,7 +62,7 @@ public:
     int reads = 0;  // completed fills
     double bootTime = 1.7e9;
 
-private:
+  private:
     const Answer& Current() const;
     std::vector<Answer> m_queue;
     std::size_t m_pos = 0;

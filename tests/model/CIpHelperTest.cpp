@@ -1,1 +1,278 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "CIpHelper.h"
+#include "FakeIfTableSource.h"
+#include "IfTableLayout.h"
+
+namespace qm {
+namespace {
+
+using fake::Answer;
+using fake::BuildImage;
+using fake::Row;
+
+class RecordingMessageBox final : public IMessageBox {
+  public:
+    void MsgBox(const std::u16string& prompt, const std::u16string& title) override {
+        shown.push_back(title + u"|" + prompt);
+    }
+    std::vector<std::u16string> shown;
+};
+
+struct Reader : ::testing::Test {
+    std::shared_ptr<fake::FakeIfTableSource> source = std::make_shared<fake::FakeIfTableSource>();
+    std::shared_ptr<RecordingMessageBox> box = std::make_shared<RecordingMessageBox>();
+    CIpHelper helper{Seams{source, box, MakeLatin1Decoder()}};
+};
+
+std::vector<Row> Rows(std::size_t n) {
+    std::vector<Row> rows(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        rows[i].index = static_cast<std::uint32_t>(i + 1);
+        rows[i].name = u"if" + ToU16(std::to_string(i + 1));
+        rows[i].inOctets = static_cast<std::uint32_t>(i + 1);
+        rows[i].outOctets = 2 * static_cast<std::uint32_t>(i + 1);
+    }
+    return rows;
+}
+
+TEST_F(Reader, TotalsAreZeroBeforeAnyRead) {
+    EXPECT_EQ(helper.BytesReceived(), 0u);
+    EXPECT_EQ(helper.BytesSent(), 0u);
+    EXPECT_EQ(source->calls, 0);
+}
+
+class RowCounts : public Reader, public ::testing::WithParamInterface<std::size_t> {};
+
+// However many rows the image holds, every one becomes a record, in table order.
+TEST_P(RowCounts, EveryRowInOrder) {
+    const std::size_t n = GetParam();
+    source->Serve(Rows(n));
+    auto c = helper.Interfaces();
+    ASSERT_EQ(c->Count(), static_cast<std::int32_t>(n));
+    std::uint32_t expected = 1;
+    for (const auto& r : *c) {
+        EXPECT_EQ(r->InterfaceIndex(), expected);
+        EXPECT_EQ(r->InterfaceName().substr(0, r->InterfaceName().find(u'\0')),
+                  u"if" + ToU16(std::to_string(expected)));
+        ++expected;
+    }
+    EXPECT_EQ(helper.BytesReceived(), n * (n + 1) / 2);
+    EXPECT_EQ(helper.BytesSent(), n * (n + 1));
+    EXPECT_TRUE(box->shown.empty());
+}
+INSTANTIATE_TEST_SUITE_P(Tables, RowCounts, ::testing::Values(0, 1, 3, 39, 40, 300),
+                         [](const auto& info) { return "rows" + std::to_string(info.param); });
+
+TEST_F(Reader, OneRowFillsEveryProperty) {
+    Row r;
+    r.name = u"eth0";
+    r.index = 7;
+    r.type = 6;
+    r.mtu = 1500;
+    r.speed = 1000000000;
+    r.physAddr = {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16};
+    r.adminStatus = 1;
+    r.operStatus = 5;
+    r.inOctets = 11, r.inUcastPkts = 12, r.inNUcastPkts = 13, r.inDiscards = 14, r.inErrors = 15;
+    r.inUnknownProtos = 16, r.outOctets = 17, r.outUcastPkts = 18, r.outNUcastPkts = 19;
+    r.outDiscards = 20, r.outErrors = 21, r.outQLen = 22;
+    r.descr = "eth0 Intel Corporation 82540EM";
+    source->Serve({r});
+    auto i = helper.Interfaces()->Item(1);
+    EXPECT_EQ(i->InterfaceName().size(), 256u);  // the NULs behind the name belong to it
+    EXPECT_EQ(i->InterfaceName().substr(0, 5), std::u16string(u"eth0\0", 5));
+    EXPECT_EQ(i->InterfaceIndex(), 7u);
+    EXPECT_EQ(i->InterfaceType(), 6u);
+    EXPECT_EQ(i->MaximumTransmissionUnit(), 1500u);
+    EXPECT_EQ(i->Speed(), 1000000000u);
+    EXPECT_EQ(i->AdapterAddress(), u"00-0A-95-9D-68-16");
+    EXPECT_EQ(i->AdminStatus(), 1u);
+    EXPECT_EQ(i->OperationalStatus(), 5u);
+    const std::uint32_t counters[] = {i->OctetsReceived(),
+                                      i->UnicastPacketsReceived(),
+                                      i->NonunicastPacketsReceived(),
+                                      i->DiscardedIncomingPackets(),
+                                      i->IncomingErrors(),
+                                      i->UnknownProtocolPackets(),
+                                      i->OctetsSent(),
+                                      i->UnicastPacketsSent(),
+                                      i->NonunicastPacketsSent(),
+                                      i->DiscardedOutgoingPackets(),
+                                      i->OutgoingErrors(),
+                                      i->OutputQueueLength()};
+    for (std::uint32_t k = 0; k < std::size(counters); ++k) EXPECT_EQ(counters[k], 11 + k);
+    EXPECT_EQ(i->InterfaceDescription(), u"eth0 Intel Corporation 82540EM");
+}
+
+struct AddressCase {
+    const char* label;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t length;
+    std::u16string expected;
+};
+
+TEST_F(Reader, AdapterAddressTexts) {
+    const AddressCase cases[] = {
+        {"none", {0x1F}, 0, u""},
+        {"one byte", {0x1F}, 1, u"1F"},
+        {"0A and FF", {0x0A, 0xFF}, 2, u"0A-FF"},
+        {"eight", {0, 1, 2, 3, 4, 5, 6, 0xFF}, 8, u"00-01-02-03-04-05-06-FF"},
+        {"nine is cut to eight", {0, 1, 2, 3, 4, 5, 6, 7}, 9, u"00-01-02-03-04-05-06-07"},
+        {"huge is cut to eight", {0xAB}, 0xFFFFFFFF, u"AB-00-00-00-00-00-00-00"},
+    };
+    for (const auto& c : cases) {
+        Row r;
+        r.physAddr = c.bytes;
+        r.physAddrLen = c.length;
+        source->Serve({r});
+        EXPECT_EQ(helper.Interfaces()->Item(1)->AdapterAddress(), c.expected) << c.label;
+    }
+}
+
+TEST_F(Reader, DescriptionTakesAtMostWhatTheFieldHolds) {
+    Row r;
+    r.descr = std::string(256, 'x');
+    r.descr[255] = '\xE9';
+    const struct {
+        std::uint32_t length;
+        std::size_t size;
+    } cases[] = {{0, 0}, {3, 3}, {256, 256}, {300, 256}, {0xFFFFFFFF, 256}};
+    for (const auto& c : cases) {
+        r.descrLen = c.length;
+        source->Serve({r});
+        const auto text = helper.Interfaces()->Item(1)->InterfaceDescription();
+        EXPECT_EQ(text.size(), c.size) << c.length;
+        if (c.size == 256) EXPECT_EQ(text.back(), u'\u00E9');
+    }
+}
+
+TEST_F(Reader, EveryGetGivesANewCollectionAndFreshTotals) {
+    std::vector<Row> two = Rows(2);
+    two[0].inOctets = 100;
+    two[1].inOctets = 250;
+    Row one;
+    one.inOctets = 40;
+    source->ServeInTurn({Answer{.image = BuildImage(two)}, Answer{.image = BuildImage({one})}});
+    auto first = helper.Interfaces();
+    EXPECT_EQ(helper.BytesReceived(), 350u);
+    auto second = helper.Interfaces();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(helper.BytesReceived(), 40u);
+    EXPECT_EQ(first->Count(), 2);
+    EXPECT_EQ(first->Item(2)->OctetsReceived(), 250u);
+    EXPECT_EQ(second->Count(), 1);
+}
+
+TEST_F(Reader, TotalsWrapAtThirtyTwoBits) {
+    std::vector<Row> rows = Rows(2);
+    rows[0].inOctets = 0xFFFFFFFF;
+    rows[1].inOctets = 2;
+    rows[0].outOctets = 0x80000000;
+    rows[1].outOctets = 0x80000000;
+    source->Serve(rows);
+    helper.Interfaces();
+    EXPECT_EQ(helper.BytesReceived(), 1u);
+    EXPECT_EQ(helper.BytesSent(), 0u);
+}
+
+TEST_F(Reader, NotSupportedIsShownOnceAndAskedAgain) {
+    source->Serve(Answer{.image = BuildImage(Rows(2)), .sizeResult = iftable::kErrorNotSupported});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(helper.Interfaces()->Count(), 0);
+    ASSERT_EQ(box->shown.size(), 1u);
+    EXPECT_EQ(box->shown[0], u"Quillmere|IP Helper is not supported by this system.");
+    EXPECT_EQ(source->calls, 3);  // every read still asks the source
+    EXPECT_EQ(helper.BytesReceived(), 0u);
+
+    source->Serve(Rows(2));  // the table becomes readable
+    EXPECT_EQ(helper.Interfaces()->Count(), 2);
+    EXPECT_EQ(box->shown.size(), 1u);
+}
+
+struct BrokenAnswer {
+    const char* label;
+    Answer answer;
+    std::int32_t records;
+};
+
+// Whatever the source says about sizes, the reader takes only what lies in the buffer.
+TEST_F(Reader, OddAnswersYieldOnlyWhatIsThere) {
+    auto three = BuildImage(Rows(3));
+    auto claimsTen = BuildImage(Rows(3), 10);
+    auto huge = BuildImage(Rows(1), 0xFFFFFFFF);
+    std::vector<std::uint8_t> cut(three.begin(), three.end() - 1);
+    const BrokenAnswer cases[] = {
+        {"fill answers 122", {.image = three, .fillResult = iftable::kErrorInsufficientBuffer}, 0},
+        {"fill answers 50", {.image = three, .fillResult = iftable::kErrorNotSupported}, 0},
+        {"size query writes 0", {.image = three, .sizeReported = 0}, 0},
+        {"size query writes 3", {.image = three, .sizeReported = 3}, 0},
+        {"count above the rows", {.image = claimsTen}, 3},
+        {"count of 2^32-1", {.image = huge}, 1},
+        {"last row cut short", {.image = cut}, 2},
+        {"size query answers 0", {.image = three, .sizeResult = 0}, 3},
+    };
+    for (const auto& c : cases) {
+        source->Serve(c.answer);
+        EXPECT_EQ(helper.Interfaces()->Count(), c.records) << c.label;
+        EXPECT_TRUE(box->shown.empty()) << c.label;
+    }
+}
+
+TEST_F(Reader, LastChangeIsTheRealMomentInLocalTime) {
+    const char* oldTz = std::getenv("TZ");
+    std::string saved = oldTz ? oldTz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Row r;
+    r.lastChange = 8640000;              // one day of up-time, in hundredths
+    source->bootTime = 86400.0 * 20000;  // 1970 + 20000 days
+    source->Serve({r});
+    EXPECT_DOUBLE_EQ(helper.Interfaces()->Item(1)->LastChange(), 25569.0 + 20001.0);
+
+    setenv("TZ", "EST5", 1);
+    tzset();
+    EXPECT_DOUBLE_EQ(helper.Interfaces()->Item(1)->LastChange(), 25569.0 + 20001.0 - 5.0 / 24);
+
+    r.lastChange = 0xFFFFFFFF;
+    source->Serve({r});
+    const double last = helper.Interfaces()->Item(1)->LastChange();
+    EXPECT_NEAR(last, 25569.0 + 20000.0 + 4294967295.0 / 8640000 - 5.0 / 24, 1e-6);
+
+    if (oldTz) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(ReaderDefaults, UnboundProgramHasNoTable) {
+    SetDefaultSeams({});
+    CIpHelper helper;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(helper.Interfaces()->Count(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Quillmere: IP Helper is not supported by this system.\n");
+}
+
+TEST(ReaderDefaults, BindsTheProgramsSeamsAtTheFirstRead) {
+    auto source = std::make_shared<fake::FakeIfTableSource>();
+    source->Serve(Rows(4));
+    int binds = 0;
+    SetDefaultSeams([&] {
+        ++binds;
+        return Seams{source, nullptr, nullptr};
+    });
+    CIpHelper helper;
+    EXPECT_EQ(binds, 0);
+    EXPECT_EQ(helper.Interfaces()->Count(), 4);
+    EXPECT_EQ(helper.Interfaces()->Count(), 4);
+    EXPECT_EQ(binds, 1);
+    SetDefaultSeams({});
+}
+
+}  // namespace
+}  // namespace qm
