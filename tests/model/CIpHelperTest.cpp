@@ -146,7 +146,9 @@ TEST_F(Reader, DescriptionTakesAtMostWhatTheFieldHolds) {
         source->Serve({r});
         const auto text = helper.Interfaces()->Item(1)->InterfaceDescription();
         EXPECT_EQ(text.size(), c.size) << c.length;
-        if (c.size == 256) EXPECT_EQ(text.back(), u'\u00E9');
+        if (c.size == 256) {
+            EXPECT_EQ(text.back(), u'\u00E9');
+        }
     }
 }
 
