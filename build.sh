@@ -42,6 +42,14 @@ case "${1:-}" in
     install_missing
     configure_build build
     (cd build && ctest --output-on-failure -j"$(nproc)")
+    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+    configure_build build-asan -DQM_SANITIZE=ON
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --output-on-failure -j"$(nproc)")
+    # A short fuzz run of every target; fuzz/run takes longer runs.
+    fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
     ;;
   *)
     echo "usage: $0 run|test" >&2
