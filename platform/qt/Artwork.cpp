@@ -1,0 +1,65 @@
+#include "Artwork.h"
+
+#include <stdexcept>
+
+#include <QBitmap>
+#include <QColor>
+#include <QString>
+
+// Outside any namespace: the resource initialiser lives in the global one.
+static void InitArtworkResources() {
+    Q_INIT_RESOURCE(quillmere);
+}
+
+namespace qm::qt {
+
+namespace {
+
+// Not zero and far from small integers, so a stray number is not taken for an icon.
+constexpr std::uint32_t kIconHandleBase = 0x51A70000u;
+constexpr int kTraySizes[] = {16, 22, 24, 32, 48};
+
+QPixmap Masked(const QString& path) {
+    QPixmap pixmap(path);
+    if (pixmap.isNull()) throw std::runtime_error("cannot load " + path.toStdString());
+    pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192), Qt::MaskInColor));
+    return pixmap;
+}
+
+void CheckIndex(int n) {
+    if (n < 1 || n > Artwork::kCount) throw std::out_of_range("invalid index");
+}
+
+}  // namespace
+
+Artwork::Artwork() {
+    InitArtworkResources();
+    for (int n = 1; n <= kCount; ++n) {
+        pictures_[n - 1] = Masked(QStringLiteral(":/quillmere/picture%1.xpm").arg(n));
+        for (int size : kTraySizes)
+            icons_[n - 1].addPixmap(Masked(QStringLiteral(":/quillmere/icon%1-%2.xpm").arg(n).arg(size)));
+    }
+    window_.addPixmap(Masked(QStringLiteral(":/quillmere/quillmere.xpm")));
+}
+
+const QPixmap& Artwork::Picture(int n) const {
+    CheckIndex(n);
+    return pictures_[n - 1];
+}
+
+const QIcon& Artwork::Icon(int n) const {
+    CheckIndex(n);
+    return icons_[n - 1];
+}
+
+std::uint32_t Artwork::IconHandle(int n) {
+    CheckIndex(n);
+    return kIconHandleBase + static_cast<std::uint32_t>(n);
+}
+
+int Artwork::IconOfHandle(std::uint32_t handle) {
+    if (handle <= kIconHandleBase || handle > kIconHandleBase + kCount) return 0;
+    return static_cast<int>(handle - kIconHandleBase);
+}
+
+}  // namespace qm::qt

@@ -1,0 +1,157 @@
+#include "FormWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "Artwork.h"
+
+namespace qm::qt {
+
+using namespace design;
+
+QFont DesignFont(bool bold) {
+    QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    font.setPointSizeF(kFontPoints);
+    font.setBold(bold);
+    return font;
+}
+
+FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      twipsPerPixel_(twipsPerPixel) {
+    setObjectName(QStringLiteral("frmInterfaces"));
+    setWindowTitle(QStringLiteral("Network Interfaces Information"));
+    setWindowIcon(artwork.WindowIcon());
+    setFont(DesignFont(false));
+    setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
+
+    createSelectInterface();
+    createInterfaceInformation();
+    createTrafficSummary(artwork);
+    createButtons();
+    createTimer();
+
+    setTabOrder(cmdHide, Combo1);
+    setTabOrder(Combo1, lvInterfaceInfo);
+    setTabOrder(lvInterfaceInfo, cmdExit);
+}
+
+QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
+    auto* frame = new QGroupBox(title, this);
+    frame->setFont(DesignFont(true));
+    frame->setGeometry(Place(place));
+    return frame;
+}
+
+QLabel* FormWindow::createLabel(QWidget* parent, const QString& caption, const Twips& place) {
+    auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(DesignFont(false));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(Place(place));
+    return label;
+}
+
+void FormWindow::createSelectInterface() {
+    Frame1 = createFrame(QStringLiteral("&Select Interface"), kFrame1);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Combo1 = new QComboBox(Frame1);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(false);
+    Combo1->setFont(DesignFont(false));
+    Combo1->setGeometry(Place(kCombo1));
+}
+
+void FormWindow::createInterfaceInformation() {
+    Frame2 = createFrame(QStringLiteral("Interface Information"), kFrame2);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    lvInterfaceInfo = new QTreeWidget(Frame2);
+    lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
+    lvInterfaceInfo->setFont(DesignFont(false));
+    lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
+    lvInterfaceInfo->setColumnCount(0);
+    lvInterfaceInfo->setRootIsDecorated(false);
+    lvInterfaceInfo->setItemsExpandable(false);
+    lvInterfaceInfo->setUniformRowHeights(true);
+    lvInterfaceInfo->setSortingEnabled(false);
+    lvInterfaceInfo->setHeaderHidden(false);
+    lvInterfaceInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvInterfaceInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvInterfaceInfo->header()->setStretchLastSection(false);
+    lvInterfaceInfo->header()->setSectionsMovable(false);
+}
+
+void FormWindow::createTrafficSummary(const Artwork& artwork) {
+    Frame3 = createFrame(QStringLiteral("Traffic Summary"), kFrame3);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+
+    Image1 = new QLabel(Frame3);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Place(kImage1));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(artwork.Picture(2));
+
+    // Label1 and Label2 size themselves to their captions.
+    Label1 = createLabel(Frame3, QStringLiteral("Bytes received:"), kLabel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->adjustSize();
+    Label2 = createLabel(Frame3, QStringLiteral("Bytes sent:"), kLabel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->adjustSize();
+
+    lblRecv = createLabel(Frame3, QString(), kLblRecv);
+    lblRecv->setObjectName(QStringLiteral("lblRecv"));
+    SetValueCaption(lblRecv, QStringLiteral("000 000 000"));
+    lblSent = createLabel(Frame3, QString(), kLblSent);
+    lblSent->setObjectName(QStringLiteral("lblSent"));
+    SetValueCaption(lblSent, QStringLiteral("000 000 000"));
+}
+
+void FormWindow::createButtons() {
+    cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
+    cmdHide->setObjectName(QStringLiteral("cmdHide"));
+    cmdHide->setFont(DesignFont(false));
+    cmdHide->setGeometry(Place(kCmdHide));
+    cmdHide->setAutoDefault(false);
+
+    cmdExit = new QPushButton(QStringLiteral("E&xit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setGeometry(Place(kCmdExit));
+    cmdExit->setAutoDefault(false);
+}
+
+void FormWindow::createTimer() {
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerMs);
+}
+
+void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
+    const int needed = label->sizeHint().width();
+    const int room = Frame3->width() - label->x() - Pixels(120);
+    const int width = std::max(Pixels(place.width), std::min(needed, room));
+    if (width != label->width()) label->resize(width, label->height());
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit closeRequested();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) emit minimizedChanged();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace qm::qt

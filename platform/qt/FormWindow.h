@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Design.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+
+namespace qm::qt {
+
+class Artwork;
+
+// frmInterfaces as its design lays it out, in pixels of the screen it starts on.
+// The controls keep their design names; the toolkit wires them to the handlers.
+class FormWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    FormWindow(double twipsPerPixel, const Artwork& artwork);
+
+    QRect Place(const design::Twips& t) const { return design::ToPixels(t, twipsPerPixel_); }
+    int Pixels(double twips) const { return design::ToPixels(twips, twipsPerPixel_); }
+
+    // A value label keeps its design place and grows to the right when its
+    // caption needs more room than the design gives.
+    void SetValueCaption(QLabel* label, const QString& caption);
+
+    QPushButton* cmdHide = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QTreeWidget* lvInterfaceInfo = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblRecv = nullptr;
+    QLabel* lblSent = nullptr;
+    QTimer* Timer1 = nullptr;
+
+  signals:
+    // The close box was used; the window stays until the toolkit unloads it.
+    void closeRequested();
+    // The window manager or the user changed the minimized state.
+    void minimizedChanged();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void createSelectInterface();
+    void createInterfaceInformation();
+    void createTrafficSummary(const Artwork& artwork);
+    void createButtons();
+    void createTimer();
+    QGroupBox* createFrame(const QString& title, const design::Twips& place);
+    QLabel* createLabel(QWidget* parent, const QString& caption, const design::Twips& place);
+
+    double twipsPerPixel_;
+};
+
+// The design's fonts on this desktop: its sans family at 8.25 points.
+QFont DesignFont(bool bold);
+
+}  // namespace qm::qt

@@ -1,0 +1,441 @@
+#include "QtToolkit.h"
+
+#include <stdexcept>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "Artwork.h"
+#include "EventBoundary.h"
+#include "FormWindow.h"
+#include "NotificationArea.h"
+#include "Trace.h"
+
+namespace qm::qt {
+
+namespace {
+
+QApplication* EnsureApplication(int* argc, char** argv) {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+    static int defaultArgc = 1;
+    static char name[] = "quillmere";
+    static char* defaultArgv[] = {name, nullptr};
+    if (!argc) {
+        argc = &defaultArgc;
+        argv = defaultArgv;
+    }
+    // Lives as long as the process: the toolkit, its message boxes and tests share it.
+    auto* app = new QApplication(*argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    return app;
+}
+
+double ScreenTwipsPerPixel() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+[[noreturn]] void InvalidValue() {
+    throw std::invalid_argument("invalid property value");
+}
+
+class TreeRows final : public ListRows {
+  public:
+    QTreeWidget* tree = nullptr;
+
+    int Count() const override { return tree ? tree->topLevelItemCount() : 0; }
+    void SetSubItem(int row, const std::u16string& text) override {
+        if (!tree || row < 1 || row > tree->topLevelItemCount())
+            throw std::out_of_range("invalid index");
+        const QString shown = ShownText(text);
+        if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(shown));
+        tree->topLevelItem(row - 1)->setText(1, shown);
+    }
+};
+
+}  // namespace
+
+struct QtToolkit::Impl {
+    QApplication* app = nullptr;
+    double twipsPerPixel = 15.0;
+    Artwork artwork;
+    NotificationArea tray{artwork};
+    FormHandlers* form = nullptr;
+    FormWindow* window = nullptr;
+    TreeRows rows;
+
+    bool loaded = false;
+    bool ticking = false;
+    bool unloading = false;
+    bool unloaded = false;
+    bool loopRunning = false;
+    bool inTrayCallback = false;
+    bool activatePending = false;
+    bool shownOnce = false;
+    WindowState state = WindowState::Normal;
+    mutable std::uint32_t handle = 0;
+
+    FormWindow& W() const {
+        if (!window) throw std::logic_error("the window is not loaded");
+        return *window;
+    }
+
+    void Raise(const char* name, void (FormHandlers::*handler)()) {
+        if (!form || unloaded) return;
+        RaiseEvent(name, [&] { (form->*handler)(); });
+    }
+
+    void OnTick() {
+        // No tick before Form_Load has returned, and none inside another one
+        // (a message box in a tick runs the event loop).
+        if (!loaded || ticking || unloaded) return;
+        ticking = true;
+        Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
+        ticking = false;
+    }
+
+    void OnStateChange(WindowState now) {
+        if (now == state || unloaded) return;
+        state = now;
+        if (TraceOn()) TraceLine("state " + std::to_string(static_cast<int>(now)));
+        Raise("Form_Resize", &FormHandlers::Form_Resize);
+    }
+
+    WindowState WidgetState() const {
+        return (W().windowState() & Qt::WindowMinimized) ? WindowState::Minimized
+                                                          : WindowState::Normal;
+    }
+};
+
+QtToolkit::QtToolkit() {
+    Init(nullptr, nullptr);
+}
+
+QtToolkit::QtToolkit(int& argc, char** argv) {
+    Init(&argc, argv);
+}
+
+void QtToolkit::Init(int* argc, char** argv) {
+    QApplication* app = EnsureApplication(argc, argv);
+    d_ = std::make_unique<Impl>();
+    d_->app = app;
+    d_->twipsPerPixel = ScreenTwipsPerPixel();
+}
+
+QtToolkit::~QtToolkit() {
+    d_->tray.Clear();
+    delete d_->window;
+}
+
+void QtToolkit::Create(FormHandlers& form) {
+    if (d_->window) throw std::logic_error("the window exists already");
+    Impl& d = *d_;
+    d.form = &form;
+    d.window = new FormWindow(d.twipsPerPixel, d.artwork);
+    FormWindow& w = *d.window;
+    d.rows.tree = w.lvInterfaceInfo;
+
+    QObject::connect(w.cmdExit, &QPushButton::clicked, &w,
+                     [&d] { d.Raise("cmdExit_Click", &FormHandlers::cmdExit_Click); });
+    QObject::connect(w.cmdHide, &QPushButton::clicked, &w,
+                     [&d] { d.Raise("cmdHide_Click", &FormHandlers::cmdHide_Click); });
+    QObject::connect(w.Combo1, &QComboBox::activated, &w, [&d](int index) {
+        if (TraceOn()) TraceLine("index " + std::to_string(index) + " chosen");
+        d.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    });
+    QObject::connect(w.Timer1, &QTimer::timeout, &w, [&d] { d.OnTick(); });
+    QObject::connect(&w, &FormWindow::closeRequested, &w, [this] { Unload(); });
+    // Queued: the window manager's change is taken after its own handling is done.
+    QObject::connect(
+        &w, &FormWindow::minimizedChanged, &w,
+        [&d] {
+            if (d.window) d.OnStateChange(d.WidgetState());
+        },
+        Qt::QueuedConnection);
+
+    d.tray.onCallback = [&d, this](std::uint32_t message, std::uint32_t id, std::uint32_t code) {
+        if (!d.form || d.unloaded) return;
+        d.inTrayCallback = true;
+        DeliverShellCallback(*d.form, TwipsPerPixelX(), message, id, code);
+        d.inTrayCallback = false;
+    };
+    d.tray.onRestore = [&d] { d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click); };
+    d.tray.onExit = [&d] { d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); };
+
+    w.Timer1->start();
+}
+
+void QtToolkit::Load() {
+    Impl& d = *d_;
+    if (!d.form) throw std::logic_error("the window is not created");
+    RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
+    d.loaded = true;
+}
+
+int QtToolkit::Run(FormHandlers& form) {
+    Create(form);
+    Load();
+    if (!d_->unloaded) {
+        d_->loopRunning = true;
+        QApplication::exec();
+        d_->loopRunning = false;
+    }
+    delete d_->window;
+    d_->window = nullptr;
+    d_->rows.tree = nullptr;
+    return 0;
+}
+
+FormWindow* QtToolkit::Window() const {
+    return d_->window;
+}
+
+NotificationArea& QtToolkit::Tray() const {
+    return d_->tray;
+}
+
+void QtToolkit::AddColumn(const std::u16string& header, float widthTwips) {
+    QTreeWidget* tree = d_->W().lvInterfaceInfo;
+    const int column = tree->columnCount();
+    tree->setColumnCount(column + 1);
+    tree->headerItem()->setText(column, ShownText(header));
+    tree->setColumnWidth(column, d_->W().Pixels(widthTwips));
+    if (TraceOn())
+        TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
+                  TraceText(header));
+}
+
+void QtToolkit::AddRow(const std::u16string& text) {
+    QTreeWidget* tree = d_->W().lvInterfaceInfo;
+    if (tree->columnCount() == 0) tree->setColumnCount(1);
+    auto* item = new QTreeWidgetItem(tree);
+    item->setText(0, ShownText(text));
+    if (TraceOn())
+        TraceLine("row " + std::to_string(tree->topLevelItemCount()) + " " + TraceText(text));
+}
+
+ListRows& QtToolkit::ListItems() {
+    d_->W();
+    return d_->rows;
+}
+
+void QtToolkit::ComboAddItem(const std::u16string& text) {
+    QComboBox* combo = d_->W().Combo1;
+    if (TraceOn()) TraceLine("combo " + std::to_string(combo->count()) + " " + TraceText(text));
+    combo->addItem(ShownText(text));
+}
+
+void QtToolkit::ComboClear() {
+    if (TraceOn()) TraceLine("combo clear");
+    d_->W().Combo1->clear();
+}
+
+int QtToolkit::ComboListCount() const {
+    return d_->W().Combo1->count();
+}
+
+std::u16string QtToolkit::ComboItemText(int index) const {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < 0 || index >= combo->count()) InvalidValue();
+    return combo->itemText(index).toStdU16String();
+}
+
+int QtToolkit::ComboListIndex() const {
+    return d_->W().Combo1->currentIndex();
+}
+
+void QtToolkit::SetComboListIndex(int index) {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < 0 || index >= combo->count()) InvalidValue();
+    if (TraceOn()) TraceLine("index " + std::to_string(index));
+    combo->setCurrentIndex(index);
+    d_->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void QtToolkit::SetComboListIndexQuietly(int index) {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < -1 || index >= combo->count()) InvalidValue();
+    if (TraceOn()) TraceLine("index " + std::to_string(index) + " quiet");
+    combo->setCurrentIndex(index);
+}
+
+void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
+    FormWindow& w = d_->W();
+    const bool recv = label == Label::lblRecv;
+    const QString shown = ShownText(caption);
+    if (TraceOn())
+        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(shown));
+    w.SetValueCaption(recv ? w.lblRecv : w.lblSent, shown);
+}
+
+void QtToolkit::SetImage1Picture(int n) {
+    FormWindow& w = d_->W();
+    if (n < 1 || n > Artwork::kCount) InvalidValue();
+    if (TraceOn()) TraceLine("picture " + std::to_string(n));
+    w.Image1->setPixmap(d_->artwork.Picture(n));
+}
+
+std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {
+    return Artwork::IconHandle(n);
+}
+
+void QtToolkit::Show() {
+    Impl& d = *d_;
+    FormWindow& w = d.W();
+    if (!d.shownOnce) {
+        d.shownOnce = true;
+        if (const QScreen* screen = w.screen())
+            w.move(screen->availableGeometry().center() - w.rect().center());
+    }
+    if (TraceOn()) TraceLine("shown 1");
+    w.show();
+    if (d.activatePending) {
+        d.activatePending = false;
+        w.raise();
+        w.activateWindow();
+    }
+}
+
+void QtToolkit::Hide() {
+    if (TraceOn()) TraceLine("shown 0");
+    d_->W().hide();
+}
+
+void QtToolkit::Refresh() {
+    if (TraceOn()) TraceLine("refresh");
+    d_->W().repaint();
+}
+
+std::uint32_t QtToolkit::hWnd() const {
+    if (d_->handle == 0) {
+        d_->handle = static_cast<std::uint32_t>(d_->W().winId());
+        // Some platforms number their windows from zero; zero means no window.
+        if (d_->handle == 0) d_->handle = 1;
+    }
+    return d_->handle;
+}
+
+WindowState QtToolkit::GetWindowState() const {
+    d_->W();
+    return d_->state;
+}
+
+void QtToolkit::SetWindowState(WindowState state) {
+    Impl& d = *d_;
+    FormWindow& w = d.W();
+    if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
+    Qt::WindowStates states = w.windowState();
+    if (state == WindowState::Minimized)
+        states |= Qt::WindowMinimized;
+    else
+        states &= ~Qt::WindowMinimized;
+    w.setWindowState(states);
+    // The change event arrives later; the resize event is due now.
+    d.OnStateChange(state);
+}
+
+int QtToolkit::ScaleMode() const {
+    return kScaleTwips;
+}
+
+double QtToolkit::TwipsPerPixelX() const {
+    return d_->twipsPerPixel;
+}
+
+void QtToolkit::PopupMenu() {
+    Impl& d = *d_;
+    FormWindow& w = d.W();
+    if (d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) {
+        // The tray host has opened the same menu already.
+        if (TraceOn()) TraceLine("popup skipped");
+        return;
+    }
+    if (TraceOn()) TraceLine("popup");
+    QMenu menu(&w);
+    menu.setObjectName(QStringLiteral("mPopupSys"));
+    QAction* restore = menu.addAction(QStringLiteral("&Restore"));
+    restore->setObjectName(QStringLiteral("mPopRestore"));
+    QAction* exit = menu.addAction(QStringLiteral("&Exit"));
+    exit->setObjectName(QStringLiteral("mPopExit"));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == restore)
+        d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+    else if (chosen == exit)
+        d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+}
+
+void QtToolkit::Unload() {
+    Impl& d = *d_;
+    if (d.unloading || d.unloaded || !d.window) return;
+    d.unloading = true;
+    int cancel = 0;
+    if (d.form) RaiseEvent("Form_Unload", [&] { d.form->Form_Unload(cancel); });
+    d.unloading = false;
+    if (cancel != 0) return;
+    d.unloaded = true;
+    if (TraceOn()) TraceLine("unload");
+    d.window->Timer1->stop();
+    d.tray.Clear();
+    d.window->hide();
+    if (d.loopRunning) QCoreApplication::exit(0);
+}
+
+int QtToolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
+    return d_->tray.Notify(dwMessage, record);
+}
+
+int QtToolkit::SetForegroundWindow(std::uint32_t handle) {
+    Impl& d = *d_;
+    if (!d.window || handle == 0 || handle != hWnd()) {
+        if (TraceOn()) TraceLine("foreground 0");
+        return 0;
+    }
+    if (TraceOn()) TraceLine("foreground 1");
+    if (d.window->isVisible()) {
+        d.window->raise();
+        d.window->activateWindow();
+    } else {
+        // A hidden window cannot take the focus; it does when it is shown next.
+        d.activatePending = true;
+    }
+    return 1;
+}
+
+bool QtToolkit::HasNotificationArea() const {
+    return d_->tray.Available();
+}
+
+namespace {
+
+class QtMessageBox final : public IMessageBox {
+  public:
+    void MsgBox(const std::u16string& prompt, const std::u16string& title) override {
+        EnsureApplication(nullptr, nullptr);
+        QMessageBox box;
+        box.setWindowTitle(QString::fromStdU16String(title));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QString::fromStdU16String(prompt));
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<IMessageBox> MakeMessageBox() {
+    return std::make_shared<QtMessageBox>();
+}
+
+}  // namespace qm::qt
