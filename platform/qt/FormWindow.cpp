@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +17,18 @@ namespace qm::qt {
 
 using namespace design;
 
-QFont DesignFont(bool bold) {
+QFont DesignFont(bool bold, double twipsPerPixel) {
     QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     font.setPointSizeF(kFontPoints);
+    // The design's self-sizing "Bytes received:" records how wide the design's
+    // font set it. Most desktop sans faces run wider; they are narrowed until
+    // that caption fits again, so that every caption keeps its design place.
+    const double room = kLabel1.width / twipsPerPixel;
+    const QString caption = QStringLiteral("Bytes received:");
+    for (int stretch = 100; stretch > kMinimumStretch; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetricsF(font).horizontalAdvance(caption) <= room) break;
+    }
     font.setBold(bold);
     return font;
 }
@@ -31,7 +41,7 @@ FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
     setObjectName(QStringLiteral("frmInterfaces"));
     setWindowTitle(QStringLiteral("Network Interfaces Information"));
     setWindowIcon(artwork.WindowIcon());
-    setFont(DesignFont(false));
+    setFont(DesignFont(false, twipsPerPixel_));
     setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
 
     createSelectInterface();
@@ -47,15 +57,25 @@ FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
 
 QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
     auto* frame = new QGroupBox(title, this);
-    frame->setFont(DesignFont(true));
+    frame->setFont(DesignFont(true, twipsPerPixel_));
     frame->setGeometry(Place(place));
+    // The frame's line runs through the middle of its title, as the design's
+    // places of the frames' contents assume.
+    const int half = QFontMetrics(frame->font()).height() / 2;
+    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: "
+                                        "%1px; } QGroupBox::title { subcontrol-origin: margin; "
+                                        "subcontrol-position: top left; left: %2px; padding: 0 "
+                                        "%3px; }")
+                             .arg(half)
+                             .arg(Pixels(90))
+                             .arg(Pixels(30)));
     return frame;
 }
 
 QLabel* FormWindow::createLabel(QWidget* parent, const QString& caption, const Twips& place) {
     auto* label = new QLabel(caption, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(DesignFont(false));
+    label->setFont(DesignFont(false, twipsPerPixel_));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(Place(place));
     return label;
@@ -67,7 +87,7 @@ void FormWindow::createSelectInterface() {
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    Combo1->setFont(DesignFont(false));
+    Combo1->setFont(DesignFont(false, twipsPerPixel_));
     Combo1->setGeometry(Place(kCombo1));
 }
 
@@ -76,7 +96,7 @@ void FormWindow::createInterfaceInformation() {
     Frame2->setObjectName(QStringLiteral("Frame2"));
     lvInterfaceInfo = new QTreeWidget(Frame2);
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
-    lvInterfaceInfo->setFont(DesignFont(false));
+    lvInterfaceInfo->setFont(DesignFont(false, twipsPerPixel_));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
     lvInterfaceInfo->setRootIsDecorated(false);
@@ -88,6 +108,7 @@ void FormWindow::createInterfaceInformation() {
     lvInterfaceInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvInterfaceInfo->header()->setStretchLastSection(false);
     lvInterfaceInfo->header()->setSectionsMovable(false);
+    lvInterfaceInfo->header()->setFont(DesignFont(false, twipsPerPixel_));
 }
 
 void FormWindow::createTrafficSummary(const Artwork& artwork) {
@@ -119,7 +140,7 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
 void FormWindow::createButtons() {
     cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
     cmdHide->setObjectName(QStringLiteral("cmdHide"));
-    cmdHide->setFont(DesignFont(false));
+    cmdHide->setFont(DesignFont(false, twipsPerPixel_));
     cmdHide->setGeometry(Place(kCmdHide));
     cmdHide->setAutoDefault(false);
 

@@ -66,7 +66,9 @@ class FormWindow : public QWidget {
     double twipsPerPixel_;
 };
 
-// The design's fonts on this desktop: its sans family at 8.25 points.
-QFont DesignFont(bool bold);
+// The design's fonts on this desktop: its sans family at 8.25 points, no
+// wider than the design's own font.
+inline constexpr int kMinimumStretch = 80;
+QFont DesignFont(bool bold, double twipsPerPixel);
 
 }  // namespace qm::qt

@@ -1,0 +1,223 @@
+// The window from its design, at the screen's real twips per pixel. Run once
+// per screen of the table below, named by QM_SCREEN; each names the twips per
+// pixel that the screen must report, so a setting that does not take effect fails.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "FormWindow.h"
+#include "QtToolkit.h"
+#include "RecordingForm.h"
+
+namespace {
+
+using qm::qt::FormWindow;
+using qm::qt::QtToolkit;
+
+struct Screen {
+    const char* name;
+    double twipsPerPixel;
+    std::vector<std::pair<const char*, const char*>> environment;
+};
+
+// 96 dpi; 144 logical dpi without scaling (10 twips per pixel: the conversion
+// itself at work); a 1.5 device scale (15 twips per logical pixel, drawn with
+// 1.5 device pixels each).
+const Screen kScreens[] = {
+    {"96dpi", 15, {{"QT_FONT_DPI", "96"}}},
+    {"144dpi", 10, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "144"}}},
+    {"scale1.5", 15, {{"QT_SCALE_FACTOR", "1.5"}}},
+};
+
+// Set before the toolkit makes the application object, which reads them.
+struct ScreenSetting {
+    const Screen* screen = nullptr;
+    ScreenSetting() {
+        const char* name = std::getenv("QM_SCREEN");
+        for (const Screen& s : kScreens)
+            if (name && s.name == std::string(name)) screen = &s;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (screen)
+            for (const auto& [key, value] : screen->environment) setenv(key, value, 1);
+    }
+};
+
+struct Place {
+    const char* control;
+    int left, top, width, height;
+};
+
+// The design table, in twips, relative to each control's container.
+const Place kFixedPlaces[] = {
+    {"cmdHide", 5160, 240, 1215, 375},
+    {"cmdExit", 5160, 720, 1215, 375},
+    {"Frame1", 120, 120, 4935, 615},
+    {"Combo1", 120, 240, 4695, 315},
+    {"Frame2", 120, 840, 4935, 5295},
+    {"lvInterfaceInfo", 120, 240, 4695, 4935},
+    {"Frame3", 120, 6240, 4935, 855},
+    {"Image1", 240, 240, 480, 480},
+};
+// Labels that size themselves, and value labels that may grow to the right:
+// their corner is the design's.
+const Place kCornerPlaces[] = {
+    {"Label1", 1800, 240, 1125, 195},
+    {"Label2", 1800, 480, 825, 195},
+    {"lblRecv", 3000, 240, 975, 255},
+    {"lblSent", 3000, 480, 975, 255},
+};
+
+const char* const kRowLabels[] = {
+    "Name of the interface", "Index of the interface", "Type of interface",
+    "Max transmission unit", "Speed of the interface", "Physical address of adapter",
+    "Administrative status", "Operational status", "Last time operational status changed",
+    "Octets received", "Unicast packets received", "Non-unicast packets received",
+    "Received packets discarded", "Erroneous packets received",
+    "Unknown protocol packets received", "Octets sent", "Unicast packets sent",
+    "Non-unicast packets sent", "Outgoing packets discarded", "Erroneous packets sent",
+    "Output queue length"};
+const char* const kRowValues[] = {
+    "Intel(R) Ethernet Connection", "2", "Ethernet", "1500", "1 000 000 000",
+    "52-54-00-12-34-56", "Up", "Operational", "12/31/2024 11:59:59 PM", "4 294 967 295",
+    "1 234 567", "89", "0", "0", "0", "3 456 789 012", "2 345 678", "12", "0", "0", "0"};
+
+class WindowDesign : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        toolkit.Create(form);
+        window = toolkit.Window();
+        tpp = toolkit.TwipsPerPixelX();
+        toolkit.AddColumn(u"Parameter", 3000);
+        toolkit.AddColumn(u"Value", 1600);
+        for (const char* label : kRowLabels) toolkit.AddRow(qm::ToU16(label));
+        int row = 1;
+        for (const char* value : kRowValues) toolkit.ListItems().SetSubItem(row++, qm::ToU16(value));
+        toolkit.ComboAddItem(u"Intel(R) Ethernet Connection");
+        toolkit.SetComboListIndexQuietly(0);
+        toolkit.SetCaption(qm::Label::lblRecv, u"4 294 967 295");
+        toolkit.SetCaption(qm::Label::lblSent, u"3 456 789 012");
+        toolkit.SetImage1Picture(4);
+        toolkit.Show();
+    }
+
+    QWidget* Control(const char* name) const {
+        return name == std::string("frmInterfaces") ? window
+                                                    : window->findChild<QWidget*>(name);
+    }
+
+    // The value back in twips, to compare with the design within one pixel.
+    double Twips(int pixels) const { return pixels * tpp; }
+
+    ScreenSetting screen;
+    qm::test::RecordingForm form;
+    QtToolkit toolkit;
+    FormWindow* window = nullptr;
+    double tpp = 0;
+};
+
+TEST_F(WindowDesign, ScreenReportsTheExpectedTwipsPerPixel) {
+    ASSERT_NE(screen.screen, nullptr) << "QM_SCREEN names none of the screens";
+    EXPECT_DOUBLE_EQ(tpp, screen.screen->twipsPerPixel);
+}
+
+TEST_F(WindowDesign, ClientAreaIs6480By7245Twips) {
+    EXPECT_NEAR(Twips(window->width()), 6480, tpp);
+    EXPECT_NEAR(Twips(window->height()), 7245, tpp);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window must not resize";
+}
+
+TEST_F(WindowDesign, ControlsSitWhereTheDesignPutsThem) {
+    for (const Place& p : kFixedPlaces) {
+        SCOPED_TRACE(p.control);
+        QWidget* w = Control(p.control);
+        ASSERT_NE(w, nullptr) << "no control named " << p.control;
+        EXPECT_NEAR(Twips(w->x()), p.left, tpp);
+        EXPECT_NEAR(Twips(w->y()), p.top, tpp);
+        EXPECT_NEAR(Twips(w->width()), p.width, tpp);
+        EXPECT_NEAR(Twips(w->height()), p.height, tpp);
+    }
+}
+
+TEST_F(WindowDesign, LabelsStartAtTheirDesignCornerAndShowTheirWholeCaption) {
+    for (const Place& p : kCornerPlaces) {
+        SCOPED_TRACE(p.control);
+        auto* label = qobject_cast<QLabel*>(Control(p.control));
+        ASSERT_NE(label, nullptr) << "no label named " << p.control;
+        EXPECT_NEAR(Twips(label->x()), p.left, tpp);
+        EXPECT_NEAR(Twips(label->y()), p.top, tpp);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << "caption clipped: " << label->text().toStdString();
+        EXPECT_LE(label->geometry().right(), label->parentWidget()->width())
+            << "runs out of its frame";
+    }
+}
+
+TEST_F(WindowDesign, CaptionsAndFontsFollowTheDesign) {
+    EXPECT_EQ(window->windowTitle().toStdString(), "Network Interfaces Information");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    struct Caption {
+        const char* control;
+        const char* text;
+        bool bold;
+    };
+    const Caption captions[] = {
+        {"Frame1", "&Select Interface", true},  {"Frame2", "Interface Information", true},
+        {"Frame3", "Traffic Summary", true},    {"cmdHide", "&Hide", false},
+        {"cmdExit", "E&xit", false},            {"Label1", "Bytes received:", false},
+        {"Label2", "Bytes sent:", false},
+    };
+    for (const Caption& c : captions) {
+        SCOPED_TRACE(c.control);
+        QWidget* w = Control(c.control);
+        ASSERT_NE(w, nullptr);
+        QString text;
+        if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        if (auto* b = qobject_cast<QPushButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        EXPECT_EQ(text.toStdString(), c.text);
+        EXPECT_EQ(w->font().bold(), c.bold);
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 8.25);
+    }
+    EXPECT_FALSE(Control("lvInterfaceInfo")->font().bold()) << "a frame's bold reached its list";
+}
+
+TEST_F(WindowDesign, ListIsAReportWithVisibleHeadersAndTwipsWideColumns) {
+    auto* list = qobject_cast<QTreeWidget*>(Control("lvInterfaceInfo"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->rootIsDecorated());
+    EXPECT_FALSE(list->isHeaderHidden());
+    EXPECT_FALSE(list->isSortingEnabled());
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), "Parameter");
+    EXPECT_EQ(list->headerItem()->text(1).toStdString(), "Value");
+    EXPECT_NEAR(Twips(list->columnWidth(0)), 3000, tpp);
+    EXPECT_NEAR(Twips(list->columnWidth(1)), 1600, tpp);
+    auto* combo = qobject_cast<QComboBox*>(Control("Combo1"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+}
+
+TEST_F(WindowDesign, ScreenshotIsSaved) {
+    ASSERT_NE(screen.screen, nullptr);
+    const QString dir = QM_SCREENSHOT_DIR;
+    QDir().mkpath(dir);
+    const QPixmap shot = window->grab();
+    EXPECT_EQ(shot.width(), std::lround(window->width() * shot.devicePixelRatio()));
+    const QString path = QString("%1/window-%2.png").arg(dir, screen.screen->name);
+    EXPECT_TRUE(shot.save(path)) << "cannot write " << path.toStdString();
+}
+
+}  // namespace
