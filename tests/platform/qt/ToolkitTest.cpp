@@ -1,0 +1,346 @@
+// The Qt toolkit's behaviour as the window relies on it, under the offscreen platform.
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "EventBoundary.h"
+#include "FormWindow.h"
+#include "IfTableLayout.h"
+#include "NotificationArea.h"
+#include "QtToolkit.h"
+#include "RecordingForm.h"
+#include "Shell.h"
+
+namespace {
+
+using qm::qt::ITrayIcon;
+using qm::qt::QtToolkit;
+using qm::test::RecordingForm;
+using qm::test::SpinFor;
+using qm::test::SpinUntil;
+namespace shell = qm::shell;
+
+struct Offscreen {
+    Offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+};
+
+std::array<std::uint8_t, shell::kRecordSize> Record(std::uint32_t hWnd, std::uint32_t uFlags,
+                                                    std::uint32_t hIcon, const std::string& tip) {
+    std::array<std::uint8_t, shell::kRecordSize> r{};
+    qm::iftable::WriteU32(r.data() + shell::kCbSizeOffset, shell::kRecordSize);
+    qm::iftable::WriteU32(r.data() + shell::kHWndOffset, hWnd);
+    qm::iftable::WriteU32(r.data() + shell::kUIdOffset, 1);
+    qm::iftable::WriteU32(r.data() + shell::kUFlagsOffset, uFlags);
+    qm::iftable::WriteU32(r.data() + shell::kUCallbackMessageOffset, shell::WM_MOUSEMOVE);
+    qm::iftable::WriteU32(r.data() + shell::kHIconOffset, hIcon);
+    std::memset(r.data() + shell::kSzTipOffset, ' ', shell::kSzTipSize);
+    std::memcpy(r.data() + shell::kSzTipOffset, tip.c_str(), tip.size() + 1);
+    return r;
+}
+
+// Counts the calls that reach the desktop's icon.
+struct CountingIcon final : ITrayIcon {
+    static inline int live = 0;
+    static inline int setIcons = 0;
+    static inline int setToolTips = 0;
+    static inline int menus = 0;
+    static inline CountingIcon* last = nullptr;
+    QString tip;
+    CountingIcon() {
+        ++live;
+        last = this;
+    }
+    ~CountingIcon() override {
+        --live;
+        if (last == this) last = nullptr;
+    }
+    void setIcon(const QIcon&) override { ++setIcons; }
+    void setToolTip(const QString& t) override {
+        ++setToolTips;
+        tip = t;
+    }
+    void setContextMenu(QMenu* menu) override { menus += menu != nullptr; }
+    void show() override {}
+    static void Reset() { setIcons = setToolTips = menus = 0; }
+};
+
+class Toolkit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qm::ResetEventErrors();
+        CountingIcon::Reset();
+        toolkit.Tray().SetIconFactory([] { return std::make_unique<CountingIcon>(); });
+        toolkit.Tray().SetAvailability([this] { return areaPresent; });
+        toolkit.Tray().SetHostDrawsMenu([this] { return hostDrawsMenu; });
+        toolkit.Create(form);
+        window = toolkit.Window();
+    }
+    int Notify(std::uint32_t message, std::uint32_t icon, const std::string& tip,
+               std::uint32_t flags = 7) {
+        auto r = Record(toolkit.hWnd(), flags, icon, tip);
+        return toolkit.Shell_NotifyIconA(message, r.data());
+    }
+
+    Offscreen offscreen;
+    RecordingForm form;
+    QtToolkit toolkit;
+    qm::qt::FormWindow* window = nullptr;
+    bool areaPresent = true;
+    bool hostDrawsMenu = false;
+};
+
+TEST_F(Toolkit, SettingTheIndexRaisesTheClickBeforeItReturns) {
+    toolkit.ComboAddItem(u"lo");
+    toolkit.ComboAddItem(u"eth0");
+    int indexSeenInside = -2;
+    form.inside["Combo1_Click"] = [&] { indexSeenInside = toolkit.ComboListIndex(); };
+    toolkit.SetComboListIndex(1);
+    EXPECT_EQ(form.Count("Combo1_Click"), 1);
+    EXPECT_EQ(indexSeenInside, 1);
+    toolkit.SetComboListIndex(1);
+    EXPECT_EQ(form.Count("Combo1_Click"), 2) << "the same index again clicks again";
+    toolkit.SetComboListIndexQuietly(0);
+    EXPECT_EQ(form.Count("Combo1_Click"), 2) << "the quiet way clicks";
+    EXPECT_EQ(toolkit.ComboListIndex(), 0);
+}
+
+TEST_F(Toolkit, AUserChoiceClicksOnce) {
+    toolkit.ComboAddItem(u"lo");
+    toolkit.ComboAddItem(u"eth0");
+    toolkit.SetComboListIndexQuietly(0);
+    window->Combo1->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(window->Combo1, &down);
+    EXPECT_EQ(toolkit.ComboListIndex(), 1);
+    EXPECT_EQ(form.Count("Combo1_Click"), 1);
+}
+
+TEST_F(Toolkit, RefusedIndexes) {
+    struct Case {
+        const char* name;
+        int entries;
+        int index;
+    };
+    const Case cases[] = {
+        {"entry 0 of an empty list", 0, 0},
+        {"one past the last entry", 2, 2},
+        {"below the first entry", 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit.ComboClear();
+        for (int i = 0; i < c.entries; ++i) toolkit.ComboAddItem(u"entry");
+        try {
+            toolkit.SetComboListIndex(c.index);
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "invalid property value");
+        }
+        EXPECT_EQ(form.Count("Combo1_Click"), 0);
+    }
+}
+
+TEST_F(Toolkit, RowsKeepTheirOrderAndCellsShowTextUpToTheFirstNul) {
+    toolkit.AddColumn(u"Parameter", 3000);
+    toolkit.AddColumn(u"Value", 1600);
+    const char16_t* labels[] = {u"Zeta", u"Alpha", u"Mu"};
+    for (const char16_t* label : labels) toolkit.AddRow(label);
+    ASSERT_EQ(toolkit.ListItems().Count(), 3);
+    toolkit.ListItems().SetSubItem(2, std::u16string(u"eth0\0garbage", 12));
+    toolkit.ComboAddItem(std::u16string(u"Intel\0rest", 10));
+    QTreeWidget* list = window->lvInterfaceInfo;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->topLevelItem(i)->text(0).toStdU16String(), labels[i]);
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "eth0");
+    EXPECT_EQ(toolkit.ComboItemText(0), u"Intel");
+    try {
+        toolkit.ListItems().SetSubItem(4, u"x");
+        ADD_FAILURE() << "row 4 of 3 written";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid index");
+    }
+}
+
+TEST_F(Toolkit, WindowStateChangesRaiseResizeOncePerChange) {
+    toolkit.Show();
+    toolkit.SetWindowState(qm::WindowState::Minimized);
+    EXPECT_EQ(form.Count("Form_Resize"), 1) << "not raised inside the call";
+    SpinFor(100);
+    EXPECT_EQ(form.Count("Form_Resize"), 1) << "the window's own change event raised it again";
+    toolkit.SetWindowState(qm::WindowState::Minimized);
+    EXPECT_EQ(form.Count("Form_Resize"), 1) << "no change, yet raised";
+    toolkit.SetWindowState(qm::WindowState::Normal);
+    SpinFor(100);
+    EXPECT_EQ(form.Count("Form_Resize"), 2);
+    EXPECT_EQ(toolkit.GetWindowState(), qm::WindowState::Normal);
+
+    // The user minimizes from the title bar: the window manager changes the state.
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(SpinUntil([&] { return form.Count("Form_Resize") == 3; }, 2000))
+        << "a minimize by the window manager raised no resize";
+    SpinFor(100);
+    EXPECT_EQ(form.Count("Form_Resize"), 3);
+    EXPECT_EQ(toolkit.GetWindowState(), qm::WindowState::Minimized);
+}
+
+TEST_F(Toolkit, PopupMenuRunsTheChosenItemInsideTheCall) {
+    struct Case {
+        const char* item;  // null: the menu is closed without a choice
+        const char* click;
+    };
+    const Case cases[] = {{"&Restore", "mPopRestore_Click"}, {"&Exit", "mPopExit_Click"},
+                          {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item ? c.item : "closed");
+        form.events.clear();
+        QStringList shown;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) shown << a->text();
+            for (QAction* a : menu->actions())
+                if (c.item && a->text() == c.item) menu->setActiveAction(a);
+            QKeyEvent key(QEvent::KeyPress, c.item ? Qt::Key_Return : Qt::Key_Escape,
+                          Qt::NoModifier);
+            QApplication::sendEvent(menu, &key);
+        });
+        toolkit.PopupMenu();
+        EXPECT_EQ(shown, QStringList({"&Restore", "&Exit"}));
+        if (c.click) {
+            EXPECT_EQ(form.events, std::vector<std::string>{c.click});
+        } else {
+            EXPECT_TRUE(form.events.empty());
+        }
+    }
+}
+
+TEST_F(Toolkit, UnderAHostDrawnMenuTheTrayRightClickOpensNoSecondMenu) {
+    hostDrawsMenu = true;
+    bool opened = false;
+    form.inside["Form_MouseMove"] = [&] {
+        QTimer::singleShot(300, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        toolkit.PopupMenu();
+    };
+    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "tip"), 0);
+    EXPECT_EQ(CountingIcon::menus, 1) << "the host was given no menu";
+    CountingIcon::last->activated(QSystemTrayIcon::Context);
+    ASSERT_TRUE(SpinUntil([&] { return form.Count("Form_MouseMove") == 1; }));
+    SpinFor(400);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(Toolkit, TrayCallbacksReachTheWindowAsMouseMoves) {
+    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "tip"), 0);
+    EXPECT_EQ(CountingIcon::menus, 0) << "an XEmbed tray gets no menu of its own";
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        int code;
+    };
+    const Case cases[] = {{QSystemTrayIcon::Trigger, 514},
+                          {QSystemTrayIcon::DoubleClick, 515},
+                          {QSystemTrayIcon::Context, 517},
+                          {QSystemTrayIcon::MiddleClick, 520}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        form.mouseX.clear();
+        CountingIcon::last->activated(c.reason);
+        ASSERT_TRUE(SpinUntil([&] { return !form.mouseX.empty(); })) << "no mouse move";
+        EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(c.code * toolkit.TwipsPerPixelX()));
+    }
+}
+
+TEST_F(Toolkit, PointerMovesOverTheWindowDoNotReachTheMouseMoveHandler) {
+    toolkit.Show();
+    for (int x : {10, 300, 420}) {
+        const QPointF at(x, window->height() - 5);
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+    }
+    SpinFor(50);
+    EXPECT_EQ(form.Count("Form_MouseMove"), 0);
+}
+
+TEST_F(Toolkit, ModifyTouchesTheDesktopIconOnlyForWhatChanged) {
+    const std::uint32_t icon4 = toolkit.ImageList1IconHandle(4);
+    const std::uint32_t icon1 = toolkit.ImageList1IconHandle(1);
+    EXPECT_EQ(Notify(shell::NIM_MODIFY, icon4, "early"), 0) << "a modify before the add";
+    ASSERT_NE(Notify(shell::NIM_ADD, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
+    ASSERT_EQ(CountingIcon::live, 1);
+    CountingIcon::Reset();
+    EXPECT_NE(Notify(shell::NIM_MODIFY, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
+    EXPECT_EQ(CountingIcon::setIcons, 0);
+    EXPECT_EQ(CountingIcon::setToolTips, 0);
+    EXPECT_NE(Notify(shell::NIM_MODIFY, icon4, "Bytes received: 5 Bytes sent: 0"), 0);
+    EXPECT_EQ(CountingIcon::setIcons, 0);
+    EXPECT_EQ(CountingIcon::setToolTips, 1);
+    EXPECT_EQ(CountingIcon::last->tip.toStdString(), "Bytes received: 5 Bytes sent: 0");
+    EXPECT_NE(Notify(shell::NIM_MODIFY, icon1, "Bytes received: 5 Bytes sent: 0"), 0);
+    EXPECT_EQ(CountingIcon::setIcons, 1);
+    EXPECT_EQ(CountingIcon::setToolTips, 1);
+    EXPECT_EQ(Notify(shell::NIM_MODIFY, 12345, "x"), 0) << "an icon handle of no icon";
+    EXPECT_NE(Notify(shell::NIM_DELETE, 0, ""), 0);
+    EXPECT_EQ(CountingIcon::live, 0);
+    EXPECT_EQ(Notify(shell::NIM_DELETE, 0, ""), 0) << "a second delete";
+}
+
+TEST_F(Toolkit, AnAddWithoutAnAreaWaitsForOne) {
+    areaPresent = false;
+    EXPECT_FALSE(toolkit.HasNotificationArea());
+    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "first"), 0);
+    EXPECT_EQ(CountingIcon::live, 0);
+    Notify(shell::NIM_MODIFY, toolkit.ImageList1IconHandle(2), "second");
+    areaPresent = true;
+    toolkit.Tray().PollForArea();
+    ASSERT_EQ(CountingIcon::live, 1) << "the area appeared, the icon did not";
+    EXPECT_EQ(CountingIcon::last->tip.toStdString(), "second");
+    EXPECT_EQ(toolkit.Tray().Picture(), 2);
+}
+
+TEST_F(Toolkit, TheTimerTicksOnlyAfterLoadAndWhileHidden) {
+    form.inside["Form_Load"] = [] { SpinFor(600); };
+    toolkit.Load();
+    EXPECT_EQ(form.Count("Timer1_Timer"), 0) << "a tick inside Form_Load";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(SpinUntil([&] { return form.Count("Timer1_Timer") >= 2; }))
+        << "no ticks while hidden";
+}
+
+TEST_F(Toolkit, UnloadRaisesFormUnloadOnceAndStopsTheTimer) {
+    toolkit.Load();
+    toolkit.Show();
+    QCloseEvent close;
+    QApplication::sendEvent(window, &close);
+    toolkit.Unload();
+    EXPECT_EQ(form.Count("Form_Unload"), 1);
+    const int ticks = form.Count("Timer1_Timer");
+    SpinFor(500);
+    EXPECT_EQ(form.Count("Timer1_Timer"), ticks) << "ticks after unload";
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Toolkit, AnErrorInAHandlerIsReportedAndTheProgramGoesOn) {
+    toolkit.ComboAddItem(u"lo");
+    form.inside["Combo1_Click"] = [] { throw std::runtime_error("cannot read"); };
+    toolkit.SetComboListIndex(0);
+    EXPECT_EQ(qm::LastEventError(), "Combo1_Click: cannot read");
+    EXPECT_EQ(toolkit.ComboListIndex(), 0);
+}
+
+}  // namespace
