@@ -37,7 +37,8 @@ Artwork::Artwork() {
     for (int n = 1; n <= kCount; ++n) {
         pictures_[n - 1] = Masked(QStringLiteral(":/quillmere/picture%1.xpm").arg(n));
         for (int size : kTraySizes)
-            icons_[n - 1].addPixmap(Masked(QStringLiteral(":/quillmere/icon%1-%2.xpm").arg(n).arg(size)));
+            icons_[n - 1].addPixmap(
+                Masked(QStringLiteral(":/quillmere/icon%1-%2.xpm").arg(n).arg(size)));
     }
     window_.addPixmap(Masked(QStringLiteral(":/quillmere/quillmere.xpm")));
 }

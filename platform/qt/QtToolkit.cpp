@@ -114,7 +114,7 @@ struct QtToolkit::Impl {
 
     WindowState WidgetState() const {
         return (W().windowState() & Qt::WindowMinimized) ? WindowState::Minimized
-                                                          : WindowState::Normal;
+                                                         : WindowState::Normal;
     }
 };
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "EventBoundary.h"
 #include "FormWindow.h"
@@ -199,8 +199,8 @@ TEST_F(Toolkit, PopupMenuRunsTheChosenItemInsideTheCall) {
         const char* item;  // null: the menu is closed without a choice
         const char* click;
     };
-    const Case cases[] = {{"&Restore", "mPopRestore_Click"}, {"&Exit", "mPopExit_Click"},
-                          {nullptr, nullptr}};
+    const Case cases[] = {
+        {"&Restore", "mPopRestore_Click"}, {"&Exit", "mPopExit_Click"}, {nullptr, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item ? c.item : "closed");
         form.events.clear();
@@ -269,8 +269,8 @@ TEST_F(Toolkit, PointerMovesOverTheWindowDoNotReachTheMouseMoveHandler) {
     toolkit.Show();
     for (int x : {10, 300, 420}) {
         const QPointF at(x, window->height() - 5);
-        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(window, &move);
     }
     SpinFor(50);

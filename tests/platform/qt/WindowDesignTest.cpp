@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "FormWindow.h"
 #include "QtToolkit.h"
@@ -59,14 +59,10 @@ struct Place {
 
 // The design table, in twips, relative to each control's container.
 const Place kFixedPlaces[] = {
-    {"cmdHide", 5160, 240, 1215, 375},
-    {"cmdExit", 5160, 720, 1215, 375},
-    {"Frame1", 120, 120, 4935, 615},
-    {"Combo1", 120, 240, 4695, 315},
-    {"Frame2", 120, 840, 4935, 5295},
-    {"lvInterfaceInfo", 120, 240, 4695, 4935},
-    {"Frame3", 120, 6240, 4935, 855},
-    {"Image1", 240, 240, 480, 480},
+    {"cmdHide", 5160, 240, 1215, 375}, {"cmdExit", 5160, 720, 1215, 375},
+    {"Frame1", 120, 120, 4935, 615},   {"Combo1", 120, 240, 4695, 315},
+    {"Frame2", 120, 840, 4935, 5295},  {"lvInterfaceInfo", 120, 240, 4695, 4935},
+    {"Frame3", 120, 6240, 4935, 855},  {"Image1", 240, 240, 480, 480},
 };
 // Labels that size themselves, and value labels that may grow to the right:
 // their corner is the design's.
@@ -77,19 +73,48 @@ const Place kCornerPlaces[] = {
     {"lblSent", 3000, 480, 975, 255},
 };
 
-const char* const kRowLabels[] = {
-    "Name of the interface", "Index of the interface", "Type of interface",
-    "Max transmission unit", "Speed of the interface", "Physical address of adapter",
-    "Administrative status", "Operational status", "Last time operational status changed",
-    "Octets received", "Unicast packets received", "Non-unicast packets received",
-    "Received packets discarded", "Erroneous packets received",
-    "Unknown protocol packets received", "Octets sent", "Unicast packets sent",
-    "Non-unicast packets sent", "Outgoing packets discarded", "Erroneous packets sent",
-    "Output queue length"};
-const char* const kRowValues[] = {
-    "Intel(R) Ethernet Connection", "2", "Ethernet", "1500", "1 000 000 000",
-    "52-54-00-12-34-56", "Up", "Operational", "12/31/2024 11:59:59 PM", "4 294 967 295",
-    "1 234 567", "89", "0", "0", "0", "3 456 789 012", "2 345 678", "12", "0", "0", "0"};
+const char* const kRowLabels[] = {"Name of the interface",
+                                  "Index of the interface",
+                                  "Type of interface",
+                                  "Max transmission unit",
+                                  "Speed of the interface",
+                                  "Physical address of adapter",
+                                  "Administrative status",
+                                  "Operational status",
+                                  "Last time operational status changed",
+                                  "Octets received",
+                                  "Unicast packets received",
+                                  "Non-unicast packets received",
+                                  "Received packets discarded",
+                                  "Erroneous packets received",
+                                  "Unknown protocol packets received",
+                                  "Octets sent",
+                                  "Unicast packets sent",
+                                  "Non-unicast packets sent",
+                                  "Outgoing packets discarded",
+                                  "Erroneous packets sent",
+                                  "Output queue length"};
+const char* const kRowValues[] = {"Intel(R) Ethernet Connection",
+                                  "2",
+                                  "Ethernet",
+                                  "1500",
+                                  "1 000 000 000",
+                                  "52-54-00-12-34-56",
+                                  "Up",
+                                  "Operational",
+                                  "12/31/2024 11:59:59 PM",
+                                  "4 294 967 295",
+                                  "1 234 567",
+                                  "89",
+                                  "0",
+                                  "0",
+                                  "0",
+                                  "3 456 789 012",
+                                  "2 345 678",
+                                  "12",
+                                  "0",
+                                  "0",
+                                  "0"};
 
 class WindowDesign : public ::testing::Test {
   protected:
@@ -101,7 +126,8 @@ class WindowDesign : public ::testing::Test {
         toolkit.AddColumn(u"Value", 1600);
         for (const char* label : kRowLabels) toolkit.AddRow(qm::ToU16(label));
         int row = 1;
-        for (const char* value : kRowValues) toolkit.ListItems().SetSubItem(row++, qm::ToU16(value));
+        for (const char* value : kRowValues)
+            toolkit.ListItems().SetSubItem(row++, qm::ToU16(value));
         toolkit.ComboAddItem(u"Intel(R) Ethernet Connection");
         toolkit.SetComboListIndexQuietly(0);
         toolkit.SetCaption(qm::Label::lblRecv, u"4 294 967 295");
@@ -111,8 +137,7 @@ class WindowDesign : public ::testing::Test {
     }
 
     QWidget* Control(const char* name) const {
-        return name == std::string("frmInterfaces") ? window
-                                                    : window->findChild<QWidget*>(name);
+        return name == std::string("frmInterfaces") ? window : window->findChild<QWidget*>(name);
     }
 
     // The value back in twips, to compare with the design within one pixel.
@@ -174,9 +199,9 @@ TEST_F(WindowDesign, CaptionsAndFontsFollowTheDesign) {
         bool bold;
     };
     const Caption captions[] = {
-        {"Frame1", "&Select Interface", true},  {"Frame2", "Interface Information", true},
-        {"Frame3", "Traffic Summary", true},    {"cmdHide", "&Hide", false},
-        {"cmdExit", "E&xit", false},            {"Label1", "Bytes received:", false},
+        {"Frame1", "&Select Interface", true}, {"Frame2", "Interface Information", true},
+        {"Frame3", "Traffic Summary", true},   {"cmdHide", "&Hide", false},
+        {"cmdExit", "E&xit", false},           {"Label1", "Bytes received:", false},
         {"Label2", "Bytes sent:", false},
     };
     for (const Caption& c : captions) {

@@ -1,0 +1,272 @@
+// The notification area for real: an Xvfb display of its own, a window manager
+// and an XEmbed tray host (QM_TRAY_HOST: trayer or tint2), driven with xdotool.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include "IfTableLayout.h"
+#include "NotificationArea.h"
+#include "QtToolkit.h"
+#include "RecordingForm.h"
+#include "Shell.h"
+
+namespace {
+
+using qm::qt::QtToolkit;
+using qm::test::RecordingForm;
+using qm::test::SpinFor;
+using qm::test::SpinUntil;
+namespace shell = qm::shell;
+
+pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keepFd) close(fd);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    pid = 0;
+}
+
+bool OnPath(const char* tool) {
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+std::array<std::uint8_t, shell::kRecordSize> Record(std::uint32_t hWnd, std::uint32_t hIcon,
+                                                    const std::string& tip) {
+    std::array<std::uint8_t, shell::kRecordSize> r{};
+    qm::iftable::WriteU32(r.data() + shell::kCbSizeOffset, shell::kRecordSize);
+    qm::iftable::WriteU32(r.data() + shell::kHWndOffset, hWnd);
+    qm::iftable::WriteU32(r.data() + shell::kUIdOffset, 1);
+    qm::iftable::WriteU32(r.data() + shell::kUFlagsOffset,
+                          shell::NIF_MESSAGE | shell::NIF_ICON | shell::NIF_TIP);
+    qm::iftable::WriteU32(r.data() + shell::kUCallbackMessageOffset, shell::WM_MOUSEMOVE);
+    qm::iftable::WriteU32(r.data() + shell::kHIconOffset, hIcon);
+    std::memset(r.data() + shell::kSzTipOffset, ' ', shell::kSzTipSize);
+    std::memcpy(r.data() + shell::kSzTipOffset, tip.c_str(), tip.size() + 1);
+    return r;
+}
+
+class TrayOnXvfb : public ::testing::Test {
+  protected:
+    static inline pid_t xvfb = 0, wm = 0, host = 0;
+    static inline std::string skip;
+    static inline std::string hostName;
+
+    static void SetUpTestSuite() {
+        const char* h = std::getenv("QM_TRAY_HOST");
+        hostName = h ? h : "trayer";
+        for (const char* tool : {"Xvfb", "openbox", hostName.c_str(), "xdotool", "import"})
+            if (!OnPath(tool)) skip += std::string(skip.empty() ? "" : ", ") + tool;
+        if (!skip.empty()) {
+            skip = "not installed: " + skip;
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            skip = "no pipe";
+            return;
+        }
+        xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     fds[1]);
+        close(fds[1]);
+        std::string display;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+        close(fds[0]);
+        if (display.empty()) {
+            skip = "Xvfb gave no display number";
+            return;
+        }
+        setenv("DISPLAY", (":" + display).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no StatusNotifier host: the XEmbed tray it is
+        wm = Spawn({"openbox", "--sm-disable"});
+        if (hostName == "tint2")
+            host = Spawn({"tint2"});
+        else
+            host = Spawn(
+                {"trayer", "--edge",        "top",   "--align",      "right",    "--widthtype",
+                 "pixel",  "--width",       "96",    "--heighttype", "pixel",    "--height",
+                 "32",     "--transparent", "false", "--tint",       "0x404040", "--expand",
+                 "false",  "--SetDockType", "true"});
+        delete new QtToolkit;  // makes the application object on this display
+    }
+
+    static void TearDownTestSuite() {
+        Stop(host);
+        Stop(wm);
+        Stop(xvfb);
+    }
+
+    void SetUp() override {
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_TRUE(SpinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+            << hostName << " offered no notification area on " << std::getenv("DISPLAY");
+        toolkit = std::make_unique<QtToolkit>();
+        toolkit->Create(form);
+    }
+    void TearDown() override {
+        if (toolkit) toolkit->Unload();
+        toolkit.reset();
+        SpinFor(200);
+    }
+
+    int Notify(std::uint32_t message, int picture, const std::string& tip) {
+        auto r = Record(toolkit->hWnd(), toolkit->ImageList1IconHandle(picture), tip);
+        return toolkit->Shell_NotifyIconA(message, r.data());
+    }
+
+    // The tray's window of our icon, once the host has embedded it.
+    static QWidget* IconWidget() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0 &&
+                w->isVisible() && w->width() > 1)
+                return w;
+        return nullptr;
+    }
+    static QRect IconRect() {
+        QWidget* w = IconWidget();
+        return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
+    }
+
+    static QString ShownTip() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (std::strcmp(w->metaObject()->className(), "QTipLabel") == 0 && w->isVisible())
+                return w->property("text").toString();
+        return {};
+    }
+
+    static void Xdotool(const QStringList& args) {
+        QProcess::execute("xdotool", args);
+        SpinFor(50);
+    }
+
+    // Pixels of a colour inside the icon's place on the screen.
+    int Count(const QRect& place, QRgb colour, const QString& save = {}) {
+        const QString dir = QM_SCREENSHOT_DIR;
+        QDir().mkpath(dir);
+        const QString path = dir + "/tray-" + QString::fromStdString(hostName) +
+                             (save.isEmpty() ? "-probe" : "-" + save) + ".png";
+        QProcess::execute("import", {"-window", "root", path});
+        const QImage shot(path);
+        int n = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                if (shot.valid(x, y) && (shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+        return n;
+    }
+
+    void Hover(const QRect& place, const QString& tip) {
+        Xdotool({"mousemove", "0", "400"});
+        SpinUntil([] { return ShownTip().isEmpty(); }, 3000);
+        SpinFor(300);
+        // Qt wakes tooltips on pointer motion over the widget: arrive, then move a little.
+        const QPoint c = place.center();
+        Xdotool({"mousemove", QString::number(c.x() - 1), QString::number(c.y() - 1)});
+        SpinFor(100);
+        Xdotool({"mousemove", QString::number(c.x()), QString::number(c.y())});
+        EXPECT_TRUE(SpinUntil([&] { return ShownTip() == tip; }, 5000))
+            << "tip not seen: wanted \"" << tip.toStdString() << "\", shown \""
+            << ShownTip().toStdString() << "\"";
+    }
+
+    RecordingForm form;
+    std::unique_ptr<QtToolkit> toolkit;
+};
+
+constexpr QRgb kYellow = 0xFFFF00;
+constexpr QRgb kOlive = 0x808000;
+
+TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
+    ASSERT_NE(Notify(shell::NIM_ADD, 4, "Bytes received: 0 Bytes sent: 0"), 0);
+    ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    SpinFor(500);
+    const QRect place = IconRect();
+    ASSERT_TRUE(place.isValid());
+    EXPECT_GT(Count(place, kYellow, "added"), 0)
+        << "picture 4's lit screens not seen at " << place.x() << "," << place.y();
+    Hover(place, "Bytes received: 0 Bytes sent: 0");
+
+    ASSERT_NE(Notify(shell::NIM_MODIFY, 1, "Bytes received: 1234 Bytes sent: 56"), 0);
+    SpinFor(500);
+    EXPECT_EQ(Count(place, kYellow), 0) << "a lit screen is still shown after picture 1";
+    EXPECT_GT(Count(place, kOlive, "modified"), 0) << "picture 1's unlit screens not seen";
+    Hover(place, "Bytes received: 1234 Bytes sent: 56");
+}
+
+TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
+    ASSERT_NE(Notify(shell::NIM_ADD, 4, "tip"), 0);
+    ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    SpinFor(300);
+    const QRect place = IconRect();
+    const QString x = QString::number(place.center().x()), y = QString::number(place.center().y());
+    struct Case {
+        const char* button;
+        int code;
+    };
+    for (const Case& c : {Case{"1", 514}, Case{"3", 517}}) {
+        SCOPED_TRACE(c.code);
+        form.mouseX.clear();
+        Xdotool({"mousemove", x, y, "click", c.button});
+        ASSERT_TRUE(SpinUntil([&] { return !form.mouseX.empty(); }, 5000))
+            << "button " << c.button << " on the icon reached no mouse-move handler";
+        EXPECT_FLOAT_EQ(form.mouseX.front(),
+                        static_cast<float>(c.code * toolkit->TwipsPerPixelX()));
+        SpinFor(600);  // past the double-click time
+    }
+}
+
+TEST_F(TrayOnXvfb, DeleteTakesTheIconAway) {
+    ASSERT_NE(Notify(shell::NIM_ADD, 4, "tip"), 0);
+    ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    SpinFor(300);
+    const QRect place = IconRect();
+    ASSERT_NE(Notify(shell::NIM_DELETE, 4, ""), 0);
+    EXPECT_TRUE(SpinUntil([] { return IconWidget() == nullptr; }, 5000)) << "the icon stayed";
+    SpinFor(500);
+    EXPECT_EQ(Count(place, kYellow, "deleted"), 0) << "the icon's picture is still on the screen";
+    EXPECT_EQ(Notify(shell::NIM_MODIFY, 1, "late"), 0) << "a modify after the delete";
+}
+
+}  // namespace
