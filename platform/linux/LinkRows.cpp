@@ -1,0 +1,342 @@
+#include "LinkRows.h"
+
+#include <libmnl/libmnl.h>
+#include <linux/if.h>
+#include <linux/if_arp.h>
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "IfTableLayout.h"
+#include "Seams.h"
+
+namespace qm::lnx::detail {
+
+using namespace iftable;
+
+namespace {
+
+// Kernels before 4.6 send a shorter rtnl_link_stats64; newer ones a longer one.
+constexpr std::size_t kMinStats64 = offsetof(rtnl_link_stats64, rx_nohandler);
+
+void TakeStats64(const nlattr* attr, Counters& out, bool& ok) {
+    if (mnl_attr_validate(attr, MNL_TYPE_BINARY) < 0) return;
+    const std::size_t len = mnl_attr_get_payload_len(attr);
+    if (len < kMinStats64) return;
+    rtnl_link_stats64 s{};
+    std::memcpy(&s, mnl_attr_get_payload(attr), std::min(len, sizeof s));
+    out.rxBytes = s.rx_bytes;
+    out.rxPackets = s.rx_packets;
+    out.multicast = s.multicast;
+    out.rxDropped = s.rx_dropped;
+    out.rxErrors = s.rx_errors;
+    out.rxNohandler = s.rx_nohandler;
+    out.txBytes = s.tx_bytes;
+    out.txPackets = s.tx_packets;
+    out.txDropped = s.tx_dropped;
+    out.txErrors = s.tx_errors;
+    ok = true;
+}
+
+int LinkInfoAttr(const nlattr* attr, void* data) {
+    auto& link = *static_cast<LinkInfo*>(data);
+    if (mnl_attr_get_type(attr) == IFLA_INFO_KIND &&
+        mnl_attr_validate(attr, MNL_TYPE_STRING) >= 0) {
+        const char* p = static_cast<const char*>(mnl_attr_get_payload(attr));
+        link.kind.assign(p, strnlen(p, mnl_attr_get_payload_len(attr)));
+    }
+    return MNL_CB_OK;
+}
+
+int LinkAttr(const nlattr* attr, void* data) {
+    auto& link = *static_cast<LinkInfo*>(data);
+    switch (mnl_attr_get_type(attr)) {
+        case IFLA_IFNAME:
+            if (mnl_attr_validate(attr, MNL_TYPE_NUL_STRING) >= 0) {
+                link.name = mnl_attr_get_str(attr);
+                link.hasName = true;
+            }
+            break;
+        case IFLA_MTU:
+            if (mnl_attr_validate(attr, MNL_TYPE_U32) >= 0) {
+                link.mtu = mnl_attr_get_u32(attr);
+                link.hasMtu = true;
+            }
+            break;
+        case IFLA_ADDRESS:
+            if (mnl_attr_validate(attr, MNL_TYPE_BINARY) >= 0) {
+                link.addressLen =
+                    std::min<std::size_t>(mnl_attr_get_payload_len(attr), link.address.size());
+                std::memcpy(link.address.data(), mnl_attr_get_payload(attr), link.addressLen);
+            }
+            break;
+        case IFLA_OPERSTATE:
+            if (mnl_attr_validate(attr, MNL_TYPE_U8) >= 0) link.operstate = mnl_attr_get_u8(attr);
+            break;
+        case IFLA_LINKINFO:
+            if (mnl_attr_validate(attr, MNL_TYPE_NESTED) >= 0)
+                mnl_attr_parse_nested(attr, LinkInfoAttr, &link);
+            break;
+        case IFLA_WIRELESS:
+            link.wirelessEvent = true;
+            break;
+        case IFLA_STATS64:
+            TakeStats64(attr, link.counters, link.hasCounters);
+            break;
+        default:
+            break;
+    }
+    return MNL_CB_OK;
+}
+
+struct StatsParse {
+    Counters* out;
+    bool ok = false;
+};
+
+int StatsAttr(const nlattr* attr, void* data) {
+    auto& parse = *static_cast<StatsParse*>(data);
+    if (mnl_attr_get_type(attr) == IFLA_STATS_LINK_64) TakeStats64(attr, *parse.out, parse.ok);
+    return MNL_CB_OK;
+}
+
+}  // namespace
+
+bool ParseLink(const nlmsghdr* nlh, LinkInfo& out) {
+    out = LinkInfo{};
+    if (nlh->nlmsg_len < mnl_nlmsg_size(sizeof(ifinfomsg))) return false;
+    const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
+    out.index = static_cast<std::uint32_t>(ifi->ifi_index);
+    out.arphrd = ifi->ifi_type;
+    out.flags = ifi->ifi_flags;
+    out.operstate = IF_OPER_UNKNOWN;
+    mnl_attr_parse(nlh, sizeof(ifinfomsg), LinkAttr, &out);
+    return true;
+}
+
+bool ParseStats(const nlmsghdr* nlh, std::uint32_t& index, Counters& out) {
+    if (nlh->nlmsg_len < mnl_nlmsg_size(sizeof(if_stats_msg))) return false;
+    const auto* ifsm = static_cast<const if_stats_msg*>(mnl_nlmsg_get_payload(nlh));
+    index = ifsm->ifindex;
+    StatsParse parse{&out};
+    mnl_attr_parse(nlh, sizeof(if_stats_msg), StatsAttr, &parse);
+    return parse.ok;
+}
+
+namespace {
+
+constexpr std::uint32_t kTypeOther = 1;
+constexpr std::uint32_t kTypeEthernet = 6;
+constexpr std::uint32_t kTypeTokenRing = 9;
+constexpr std::uint32_t kTypeFddi = 15;
+constexpr std::uint32_t kTypePpp = 23;
+constexpr std::uint32_t kTypeLoopback = 24;
+constexpr std::uint32_t kTypeSlip = 28;
+constexpr std::uint32_t kTypeWireless = 71;
+constexpr std::uint32_t kTypeTunnel = 131;
+
+constexpr std::uint32_t kOperNonOperational = 0;
+constexpr std::uint32_t kOperUnreachable = 1;
+constexpr std::uint32_t kOperDisconnected = 2;
+constexpr std::uint32_t kOperConnecting = 3;
+constexpr std::uint32_t kOperOperational = 5;
+
+struct KindWords {
+    std::string_view kind;
+    std::string_view words;
+};
+
+// What a person calls the kinds of virtual link the kernel names.
+constexpr KindWords kKinds[] = {
+    {"veth", "veth (virtual Ethernet pair)"},
+    {"bridge", "bridge"},
+    {"bond", "bond"},
+    {"team", "team"},
+    {"vlan", "VLAN"},
+    {"macvlan", "macvlan"},
+    {"macvtap", "macvtap"},
+    {"ipvlan", "ipvlan"},
+    {"ipvtap", "ipvtap"},
+    {"vxlan", "VXLAN tunnel"},
+    {"geneve", "Geneve tunnel"},
+    {"wireguard", "WireGuard tunnel"},
+    {"ipip", "IP-in-IP tunnel"},
+    {"sit", "SIT tunnel (IPv6 in IPv4)"},
+    {"gre", "GRE tunnel"},
+    {"gretap", "GRE tap"},
+    {"ip6gre", "IPv6 GRE tunnel"},
+    {"ip6gretap", "IPv6 GRE tap"},
+    {"ip6tnl", "IPv6 tunnel"},
+    {"vti", "VTI tunnel"},
+    {"vti6", "VTI6 tunnel"},
+    {"xfrm", "XFRM interface"},
+    {"dummy", "dummy"},
+    {"ifb", "ifb (intermediate functional block)"},
+    {"vrf", "VRF"},
+    {"macsec", "MACsec"},
+    {"netdevsim", "netdevsim"},
+    {"can", "CAN bus"},
+    {"vcan", "virtual CAN bus"},
+    {"vxcan", "virtual CAN tunnel"},
+    {"hsr", "HSR"},
+    {"ppp", "PPP"},
+};
+
+std::string_view ArphrdWords(std::uint16_t arphrd, bool wireless) {
+    switch (arphrd) {
+        case ARPHRD_ETHER:
+            return wireless ? "wireless Ethernet" : "Ethernet";
+        case ARPHRD_LOOPBACK:
+            return "loopback";
+        case ARPHRD_PPP:
+            return "PPP";
+        case ARPHRD_SLIP:
+        case ARPHRD_CSLIP:
+        case ARPHRD_SLIP6:
+        case ARPHRD_CSLIP6:
+            return "SLIP";
+        case ARPHRD_IEEE802_TR:
+            return "token ring";
+        case ARPHRD_FDDI:
+            return "FDDI";
+        case ARPHRD_TUNNEL:
+        case ARPHRD_TUNNEL6:
+        case ARPHRD_SIT:
+        case ARPHRD_IPGRE:
+        case ARPHRD_IP6GRE:
+            return "tunnel";
+        case ARPHRD_NONE:
+            return "layer 3 tunnel";
+        case ARPHRD_INFINIBAND:
+            return "InfiniBand";
+        case ARPHRD_CAN:
+            return "CAN bus";
+        case ARPHRD_IEEE80211_RADIOTAP:
+            return "wireless monitor";
+        case ARPHRD_RAWIP:
+            return "raw IP";
+        default:
+            return "network interface";
+    }
+}
+
+}  // namespace
+
+std::uint32_t IfType(const LinkInfo& link, bool wireless) {
+    switch (link.arphrd) {
+        case ARPHRD_ETHER:
+            return wireless ? kTypeWireless : kTypeEthernet;
+        case ARPHRD_LOOPBACK:
+            return kTypeLoopback;
+        case ARPHRD_PPP:
+            return kTypePpp;
+        case ARPHRD_SLIP:
+        case ARPHRD_CSLIP:
+        case ARPHRD_SLIP6:
+        case ARPHRD_CSLIP6:
+            return kTypeSlip;
+        case ARPHRD_IEEE802_TR:
+            return kTypeTokenRing;
+        case ARPHRD_FDDI:
+            return kTypeFddi;
+        case ARPHRD_TUNNEL:
+        case ARPHRD_TUNNEL6:
+        case ARPHRD_SIT:
+        case ARPHRD_IPGRE:
+        case ARPHRD_IP6GRE:
+        case ARPHRD_NONE:  // tun in L3 mode, wireguard, xfrm
+            return kTypeTunnel;
+        default:
+            return kTypeOther;
+    }
+}
+
+std::uint32_t OperStatus(std::uint32_t flags, std::uint8_t operstate) {
+    if (!(flags & IFF_UP)) return kOperNonOperational;
+    switch (operstate) {
+        case IF_OPER_UP:
+            return kOperOperational;
+        case IF_OPER_UNKNOWN:
+            // Drivers that never report carrier (loopback, many tun) say UNKNOWN.
+            return (flags & (IFF_RUNNING | IFF_LOWER_UP)) ? kOperOperational : kOperDisconnected;
+        case IF_OPER_DORMANT:
+            return kOperConnecting;
+        case IF_OPER_NOTPRESENT:
+            return kOperUnreachable;
+        default:  // DOWN, LOWERLAYERDOWN, TESTING
+            return kOperDisconnected;
+    }
+}
+
+std::uint32_t SpeedBps(std::uint32_t mbps) {
+    if (mbps == 0 || mbps == 0xFFFFFFFFu) return 0;  // SPEED_UNKNOWN
+    const std::uint64_t bps = static_cast<std::uint64_t>(mbps) * 1000000u;
+    return bps > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bps);
+}
+
+std::string Description(const LinkInfo& link, bool wireless, std::string_view hardware) {
+    std::string what;
+    if (!hardware.empty()) {
+        what = hardware;
+    } else if (link.arphrd == ARPHRD_LOOPBACK) {
+        what = "loopback";
+    } else if (link.kind == "tun") {
+        // tuntap names one kind for both modes; the link type tells them apart.
+        what = link.arphrd == ARPHRD_ETHER ? "tap (virtual Ethernet)" : "tun (layer 3 tunnel)";
+    } else if (!link.kind.empty()) {
+        what = link.kind;
+        for (const auto& k : kKinds)
+            if (k.kind == link.kind) what = k.words;
+    } else {
+        what = ArphrdWords(link.arphrd, wireless);
+    }
+    return link.name + ": " + what;
+}
+
+void WriteStaticFields(std::uint8_t* row, const LinkInfo& link, const StaticFields& f) {
+    std::memset(row + kNameOffset, 0, kNameUnits * 2);
+    const std::u16string name = ToU16(link.name);
+    for (std::size_t i = 0; i < name.size() && i + 1 < kNameUnits; ++i) {
+        row[kNameOffset + 2 * i] = static_cast<std::uint8_t>(name[i]);
+        row[kNameOffset + 2 * i + 1] = static_cast<std::uint8_t>(name[i] >> 8);
+    }
+    WriteU32(row + kIndexOffset, link.index);
+    WriteU32(row + kTypeOffset, f.type);
+    WriteU32(row + kMtuOffset, link.mtu);
+    WriteU32(row + kSpeedOffset, f.speed);
+
+    std::memset(row + kPhysAddrOffset, 0, kPhysAddrSize);
+    std::size_t addrLen = std::min(link.addressLen, kPhysAddrSize);
+    if (link.arphrd == ARPHRD_LOOPBACK) addrLen = 0;
+    std::memcpy(row + kPhysAddrOffset, link.address.data(), addrLen);
+    WriteU32(row + kPhysAddrLenOffset, static_cast<std::uint32_t>(addrLen));
+
+    WriteU32(row + kAdminStatusOffset, (link.flags & IFF_UP) ? 1 : 2);
+    WriteU32(row + kOperStatusOffset, f.operStatus);
+    WriteU32(row + kOutQLenOffset, 0);  // no cheap source for it; never txqueuelen
+
+    const std::size_t descrLen = std::min(f.descr.size(), kDescrSize);
+    std::memset(row + kDescrOffset, 0, kDescrSize);
+    std::memcpy(row + kDescrOffset, f.descr.data(), descrLen);
+    WriteU32(row + kDescrLenOffset, static_cast<std::uint32_t>(descrLen));
+}
+
+void WriteCounters(std::uint8_t* row, const Counters& c) {
+    auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    WriteU32(row + kInOctetsOffset, low(c.rxBytes));
+    WriteU32(row + kInUcastPktsOffset,
+             low(c.rxPackets > c.multicast ? c.rxPackets - c.multicast : 0));
+    WriteU32(row + kInNUcastPktsOffset, low(c.multicast));
+    WriteU32(row + kInDiscardsOffset, low(c.rxDropped));
+    WriteU32(row + kInErrorsOffset, low(c.rxErrors));
+    WriteU32(row + kInUnknownProtosOffset, low(c.rxNohandler));
+    WriteU32(row + kOutOctetsOffset, low(c.txBytes));
+    WriteU32(row + kOutUcastPktsOffset, low(c.txPackets));
+    WriteU32(row + kOutNUcastPktsOffset, 0);
+    WriteU32(row + kOutDiscardsOffset, low(c.txDropped));
+    WriteU32(row + kOutErrorsOffset, low(c.txErrors));
+}
+
+}  // namespace qm::lnx::detail

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Seams.h"
+
+// The kernel's interface table over rtnetlink, and the locale's 8-bit code page.
+namespace qm::lnx {
+
+struct SourceOptions {
+    // Receive buffer of the link-notification socket in bytes; 0 for a roomy default.
+    int eventBufferBytes = 0;
+};
+
+// Answers as GetIfTable does for every interface of the caller's network
+// namespace, in ascending index. Names, states and addresses are kept and
+// renewed from link notifications; a read asks the kernel for counters only.
+class LinuxIfTableSource final : public IIfTableSource {
+  public:
+    explicit LinuxIfTableSource(SourceOptions options = {});
+    ~LinuxIfTableSource() override;
+    LinuxIfTableSource(const LinuxIfTableSource&) = delete;
+    LinuxIfTableSource& operator=(const LinuxIfTableSource&) = delete;
+
+    std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
+                             std::uint32_t bOrder) override;
+    // CLOCK_REALTIME - CLOCK_BOOTTIME: the moment dwLastChange counts from.
+    double BootTime() const override;
+
+    // Why the last read answered 50 ("cannot open netlink socket"); empty otherwise.
+    const std::string& LastError() const;
+    // Full link dumps so far: the first read, and each resync after lost notifications.
+    std::uint64_t FullDumps() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+std::shared_ptr<IIfTableSource> MakeIfTableSource();
+std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
+
+}  // namespace qm::lnx

@@ -1,0 +1,192 @@
+// Prints the interface table as the reader sees it, for scripts and tests.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CIpHelper.h"
+#include "IfTableLayout.h"
+#include "LinuxPlatform.h"
+
+namespace {
+
+constexpr char kProgram[] = "quillmere-iftable";
+
+constexpr char kHelp[] =
+    "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
+    "Prints the interface table as Quillmere reads it: a header line with the 22\n"
+    "property names, then one line per interface, tab-separated, in table order.\n"
+    "\n"
+    "  --image FILE  read a saved table image instead of the kernel; up-time 0 then\n"
+    "                stands for 1970-01-01 00:00:00 UTC, so the output depends only\n"
+    "                on the file and the TZ variable\n"
+    "  --save FILE   also write the table image that the source gave to FILE\n"
+    "  --help        show this text\n"
+    "\n"
+    "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
+    "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
+    "significant digits, finer than a millisecond for dates of this era.\n"
+    "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
+    "2 bad usage.\n";
+
+// A saved table image, served as the kernel would serve it.
+class ImageSource final : public qm::IIfTableSource {
+  public:
+    explicit ImageSource(std::vector<std::uint8_t> image) : m_image(std::move(image)) {}
+    std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
+                             std::uint32_t) override {
+        const auto size = static_cast<std::uint32_t>(m_image.size());
+        if (pIfTable == nullptr || *pdwSize < size) {
+            *pdwSize = size;
+            return qm::iftable::kErrorInsufficientBuffer;
+        }
+        std::memcpy(pIfTable, m_image.data(), m_image.size());
+        *pdwSize = size;
+        return qm::iftable::kNoError;
+    }
+    double BootTime() const override { return 0.0; }
+
+  private:
+    std::vector<std::uint8_t> m_image;
+};
+
+// Passes every call on and keeps the last image filled, for --save.
+class RecordingSource final : public qm::IIfTableSource {
+  public:
+    explicit RecordingSource(std::shared_ptr<qm::IIfTableSource> inner)
+        : m_inner(std::move(inner)) {}
+    std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
+                             std::uint32_t bOrder) override {
+        const std::uint32_t r = m_inner->GetIfTable(pIfTable, pdwSize, bOrder);
+        if (r == qm::iftable::kNoError && pIfTable != nullptr)
+            image.emplace(pIfTable, pIfTable + *pdwSize);
+        if (r == qm::iftable::kErrorNotSupported) notSupported = true;
+        return r;
+    }
+    double BootTime() const override { return m_inner->BootTime(); }
+
+    std::optional<std::vector<std::uint8_t>> image;
+    bool notSupported = false;
+
+  private:
+    std::shared_ptr<qm::IIfTableSource> m_inner;
+};
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, problem.c_str(), kProgram);
+    return 2;
+}
+
+int FileError(const char* what, const std::string& file) {
+    std::fprintf(stderr, "%s: cannot %s %s\n", kProgram, what, file.c_str());
+    return 1;
+}
+
+std::string Text(const std::u16string& s) {
+    std::string t = qm::ToUtf8(std::u16string_view(s).substr(0, s.find(u'\0')));
+    for (char& c : t)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return t;
+}
+
+void PrintRecord(const qm::CInterface& r) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%.12g", r.LastChange());
+    const std::string fields[] = {
+        Text(r.InterfaceName()),
+        std::to_string(r.InterfaceIndex()),
+        std::to_string(r.InterfaceType()),
+        std::to_string(r.Speed()),
+        Text(r.AdapterAddress()),
+        std::to_string(r.AdminStatus()),
+        std::to_string(r.OperationalStatus()),
+        date,
+        std::to_string(r.OctetsReceived()),
+        std::to_string(r.UnicastPacketsReceived()),
+        std::to_string(r.MaximumTransmissionUnit()),
+        std::to_string(r.NonunicastPacketsReceived()),
+        std::to_string(r.DiscardedIncomingPackets()),
+        std::to_string(r.IncomingErrors()),
+        std::to_string(r.UnknownProtocolPackets()),
+        std::to_string(r.OctetsSent()),
+        std::to_string(r.UnicastPacketsSent()),
+        std::to_string(r.NonunicastPacketsSent()),
+        std::to_string(r.DiscardedOutgoingPackets()),
+        std::to_string(r.OutgoingErrors()),
+        std::to_string(r.OutputQueueLength()),
+        Text(r.InterfaceDescription()),
+    };
+    static_assert(std::size(fields) == qm::kInterfaceProperties.size());
+    std::string line;
+    for (const auto& f : fields) {
+        if (!line.empty() || &f != fields) line += '\t';
+        line += f;
+    }
+    std::puts(line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::optional<std::string> imageFile, saveFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--image" || arg == "--save") {
+            if (i + 1 >= argc) return Usage("option '" + arg + "' needs a file");
+            (arg == "--image" ? imageFile : saveFile) = argv[++i];
+            continue;
+        }
+        return Usage(arg.starts_with("-") ? "unknown option '" + arg + "'"
+                                          : "unexpected argument '" + arg + "'");
+    }
+
+    std::shared_ptr<qm::IIfTableSource> inner;
+    std::shared_ptr<qm::lnx::LinuxIfTableSource> kernel;
+    if (imageFile) {
+        std::ifstream in(*imageFile, std::ios::binary);
+        if (!in) return FileError("read", *imageFile);
+        std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (in.bad()) return FileError("read", *imageFile);
+        inner = std::make_shared<ImageSource>(std::move(image));
+    } else {
+        kernel = std::make_shared<qm::lnx::LinuxIfTableSource>();
+        inner = kernel;
+    }
+    auto source = std::make_shared<RecordingSource>(inner);
+    qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
+    const auto interfaces = helper.Interfaces();
+    if (source->notSupported) {
+        if (kernel && !kernel->LastError().empty())
+            std::fprintf(stderr, "%s: %s\n", kProgram, kernel->LastError().c_str());
+        return 1;
+    }
+
+    std::string header;
+    for (const auto& p : qm::kInterfaceProperties) {
+        if (!header.empty()) header += '\t';
+        header += p.name;
+    }
+    std::puts(header.c_str());
+    for (const auto& r : *interfaces) PrintRecord(*r);
+
+    if (saveFile) {
+        std::ofstream out(*saveFile, std::ios::binary | std::ios::trunc);
+        const auto& image = source->image.value_or(std::vector<std::uint8_t>{});
+        if (out)
+            out.write(reinterpret_cast<const char*>(image.data()),
+                      static_cast<std::streamsize>(image.size()));
+        if (!out || !out.flush()) return FileError("write", *saveFile);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
