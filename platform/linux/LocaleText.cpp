@@ -89,28 +89,37 @@ class LocaleDecoder final : public IAnsiDecoder {
     std::u16string Decode(std::span<const std::uint8_t> bytes) const override {
         std::lock_guard lock(m_mutex);
         std::u16string out;
-        out.reserve(bytes.size());
         if (!m_conv.Ready()) {
             // No conversion from this code page: keep ASCII, mark the rest.
             for (auto b : bytes) out.push_back(b < 0x80 ? char16_t(b) : u'\uFFFD');
             return out;
         }
-        const bool fast = m_conv.AsciiFast();
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            if (fast && bytes[i] < 0x80) {
-                out.push_back(static_cast<char16_t>(bytes[i++]));
-                continue;
-            }
+        if (!m_conv.AsciiFast()) {
+            Convert(bytes, out);
+            return out;
+        }
+        // Descriptions are mostly ASCII and NUL padding: widen those straight.
+        const std::size_t n = bytes.size();
+        out.resize(n);
+        std::uint8_t high = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            out[k] = bytes[k];
+            high |= bytes[k];
+        }
+        if (!(high & 0x80)) return out;
+        std::size_t i = 0, j = 0;
+        while (i < n) {
+            while (i < n && bytes[i] < 0x80) out[j++] = static_cast<char16_t>(bytes[i++]);
+            if (i == n) break;
             std::size_t end = i;
-            if (fast) {
-                while (end < bytes.size() && bytes[end] >= 0x80) ++end;
-            } else {
-                end = bytes.size();
-            }
+            while (end < n && bytes[end] >= 0x80) ++end;
+            out.resize(j);
             Convert(bytes.subspan(i, end - i), out);
+            j = out.size();
+            out.resize(j + (n - end));
             i = end;
         }
+        out.resize(j);
         return out;
     }
 
