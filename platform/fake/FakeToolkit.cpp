@@ -1,0 +1,287 @@
+#include "FakeToolkit.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "EventBoundary.h"
+
+namespace qm::fake {
+
+namespace {
+
+[[noreturn]] void InvalidValue() {
+    throw std::invalid_argument("invalid property value");
+}
+
+}  // namespace
+
+std::u16string Shown(const std::u16string& text) {
+    return text.substr(0, text.find(u'\0'));
+}
+
+FakeToolkit::FakeToolkit() = default;
+
+void FakeToolkit::Raise(const char* name, void (FormHandlers::*handler)()) {
+    if (!m_form || unloaded) return;
+    RaiseEvent(name, [&] { (m_form->*handler)(); });
+}
+
+void FakeToolkit::Load(FormHandlers& form) {
+    if (m_form) throw std::logic_error("the window is loaded already");
+    m_form = &form;
+    RaiseEvent("Form_Load", [&] { form.Form_Load(); });
+    m_loaded = true;
+}
+
+void FakeToolkit::Tick() {
+    // No tick before Form_Load has returned.
+    if (!m_loaded) return;
+    Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
+}
+
+void FakeToolkit::UserChoosesEntry(int index) {
+    if (index < 0 || index >= static_cast<int>(comboEntries.size())) InvalidValue();
+    comboIndex = index;
+    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void FakeToolkit::TrayCallback(std::uint32_t code) {
+    if (!m_form || unloaded) return;
+    std::uint32_t message = 0, id = 0;
+    if (!shellRequests.empty()) {
+        message = shellRequests.back().record.uCallbackMessage;
+        id = shellRequests.back().record.uID;
+    }
+    DeliverShellCallback(*m_form, TwipsPerPixelX(), message, id, code);
+}
+
+void FakeToolkit::UserMinimizes() {
+    ChangeState(WindowState::Minimized);
+}
+
+void FakeToolkit::CloseBox() {
+    Unload();
+}
+
+void FakeToolkit::ClickHide() {
+    Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
+}
+
+void FakeToolkit::ClickExit() {
+    Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
+}
+
+int FakeToolkit::IconNumber(std::uint32_t handle) {
+    if (handle < kFirstIconHandle || handle >= kFirstIconHandle + kPictures) return 0;
+    return static_cast<int>(handle - kFirstIconHandle) + 1;
+}
+
+std::vector<std::u16string> FakeToolkit::ShownCells() const {
+    std::vector<std::u16string> shown;
+    for (const Cell& c : cells) shown.push_back(c.shown);
+    return shown;
+}
+
+void FakeToolkit::AddColumn(const std::u16string& header, float widthTwips) {
+    columns.push_back({header, widthTwips});
+    log.push_back("column");
+}
+
+void FakeToolkit::AddRow(const std::u16string& text) {
+    rowTexts.push_back(text);
+    cells.emplace_back();
+    log.push_back("row");
+}
+
+ListRows& FakeToolkit::ListItems() {
+    ++listItemsFetches;
+    return m_rows;
+}
+
+int FakeToolkit::Rows::Count() const {
+    return static_cast<int>(m_owner.rowTexts.size());
+}
+
+void FakeToolkit::Rows::SetSubItem(int row, const std::u16string& text) {
+    if (row < 1 || row > Count()) throw std::out_of_range("invalid index");
+    Cell& cell = m_owner.cells[static_cast<std::size_t>(row - 1)];
+    cell.given = text;
+    cell.shown = Shown(text);
+    ++cell.writes;
+    ++m_owner.cellWrites;
+    m_owner.log.push_back("cell " + std::to_string(row));
+}
+
+void FakeToolkit::ComboAddItem(const std::u16string& text) {
+    comboEntries.push_back(text);
+    log.push_back("combo add");
+}
+
+void FakeToolkit::ComboClear() {
+    comboEntries.clear();
+    comboIndex = -1;
+    ++comboClears;
+    log.push_back("combo clear");
+}
+
+int FakeToolkit::ComboListCount() const {
+    return static_cast<int>(comboEntries.size());
+}
+
+std::u16string FakeToolkit::ComboItemText(int index) const {
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    return comboEntries[static_cast<std::size_t>(index)];
+}
+
+int FakeToolkit::ComboListIndex() const {
+    return comboIndex;
+}
+
+void FakeToolkit::SetComboListIndex(int index) {
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    comboIndex = index;
+    log.push_back("index " + std::to_string(index));
+    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void FakeToolkit::SetComboListIndexQuietly(int index) {
+    if (index < -1 || index >= ComboListCount()) InvalidValue();
+    comboIndex = index;
+    log.push_back("index " + std::to_string(index) + " quiet");
+}
+
+void FakeToolkit::SetCaption(Label label, const std::u16string& caption) {
+    (label == Label::lblRecv ? recvCaption : sentCaption) = caption;
+    ++captionWrites;
+    log.push_back("caption");
+}
+
+void FakeToolkit::SetImage1Picture(int n) {
+    if (n < 1 || n > kPictures) InvalidValue();
+    image1Picture = n;
+    log.push_back("picture " + std::to_string(n));
+}
+
+std::uint32_t FakeToolkit::ImageList1IconHandle(int n) const {
+    if (n < 1 || n > kPictures) InvalidValue();
+    return kFirstIconHandle + static_cast<std::uint32_t>(n - 1);
+}
+
+void FakeToolkit::Show() {
+    visible = true;
+    ++showCount;
+    log.push_back("show");
+}
+
+void FakeToolkit::Hide() {
+    visible = false;
+    ++hideCount;
+    log.push_back("hide");
+}
+
+void FakeToolkit::Refresh() {
+    ++refreshCount;
+    log.push_back("refresh");
+}
+
+std::uint32_t FakeToolkit::hWnd() const {
+    return kHandle;
+}
+
+WindowState FakeToolkit::GetWindowState() const {
+    return windowState;
+}
+
+void FakeToolkit::ChangeState(WindowState state) {
+    if (state == windowState || unloaded) return;
+    windowState = state;
+    log.push_back("state " + std::to_string(static_cast<int>(state)));
+    Raise("Form_Resize", &FormHandlers::Form_Resize);
+}
+
+void FakeToolkit::SetWindowState(WindowState state) {
+    if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
+    ChangeState(state);
+}
+
+int FakeToolkit::ScaleMode() const {
+    return scaleMode;
+}
+
+double FakeToolkit::TwipsPerPixelX() const {
+    return twipsPerPixel;
+}
+
+void FakeToolkit::PopupMenu() {
+    ++popupCount;
+    log.push_back("popup");
+    const MenuChoice choice = nextMenuChoice;
+    nextMenuChoice = MenuChoice::None;
+    if (choice == MenuChoice::Restore)
+        Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+    else if (choice == MenuChoice::Exit)
+        Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+}
+
+void FakeToolkit::Unload() {
+    if (m_unloading || unloaded) return;
+    m_unloading = true;
+    int cancel = 0;
+    ++unloadEvents;
+    if (m_form) RaiseEvent("Form_Unload", [&] { m_form->Form_Unload(cancel); });
+    m_unloading = false;
+    if (cancel != 0) return;
+    unloaded = true;
+    visible = false;
+    log.push_back("unload");
+}
+
+int FakeToolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
+    ShellRequest request;
+    request.number = static_cast<int>(shellRequests.size()) + 1;
+    request.dwMessage = dwMessage;
+    std::memcpy(request.raw.data(), record, shell::kRecordSize);
+    request.record = shell::DecodeRecord(record);
+    shellRequests.push_back(request);
+    log.push_back("shell " + std::to_string(dwMessage));
+
+    if (!notificationArea) return 0;
+    const shell::NotifyRequest& r = request.record;
+    const bool ours = m_trayPresent && r.hWnd == m_trayWnd && r.uID == m_trayId;
+    switch (dwMessage) {
+        case shell::NIM_ADD:
+            if (m_trayPresent) return 0;
+            m_trayPresent = true;
+            m_trayWnd = r.hWnd;
+            m_trayId = r.uID;
+            m_trayIcon = (r.uFlags & shell::NIF_ICON) ? IconNumber(r.hIcon) : 0;
+            m_trayTip = (r.uFlags & shell::NIF_TIP) ? r.tip : std::string();
+            return 1;
+        case shell::NIM_MODIFY:
+            // Before the add there is no icon to change.
+            if (!ours) return 0;
+            if (r.uFlags & shell::NIF_ICON) m_trayIcon = IconNumber(r.hIcon);
+            if (r.uFlags & shell::NIF_TIP) m_trayTip = r.tip;
+            return 1;
+        case shell::NIM_DELETE:
+            if (!ours) return 0;
+            m_trayPresent = false;
+            m_trayIcon = 0;
+            m_trayTip.clear();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int FakeToolkit::SetForegroundWindow(std::uint32_t handle) {
+    foregroundCalls.push_back(handle);
+    log.push_back("foreground");
+    return handle == kHandle && !unloaded ? 1 : 0;
+}
+
+bool FakeToolkit::HasNotificationArea() const {
+    return notificationArea;
+}
+
+}  // namespace qm::fake

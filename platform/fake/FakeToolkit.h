@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Shell.h"
+#include "Toolkit.h"
+
+// A toolkit that needs no display: it keeps every cell, caption, picture,
+// shell request and window state, and raises the window's events the way the
+// real toolkit does, through RaiseEvent.
+namespace qm::fake {
+
+enum class MenuChoice { None, Restore, Exit };
+
+struct Cell {
+    std::u16string given;  // the text as the window passed it
+    std::u16string shown;  // up to its first NUL
+    int writes = 0;
+};
+
+struct Column {
+    std::u16string header;
+    float widthTwips = 0;
+};
+
+struct ShellRequest {
+    int number = 0;  // 1 for the first request
+    std::uint32_t dwMessage = 0;
+    std::array<std::uint8_t, shell::kRecordSize> raw{};
+    shell::NotifyRequest record;
+};
+
+// Text up to its first NUL.
+std::u16string Shown(const std::u16string& text);
+
+class FakeToolkit final : public IToolkit {
+  public:
+    static constexpr std::uint32_t kHandle = 0x00A0'0010;
+    static constexpr std::uint32_t kFirstIconHandle = 0x00C0'0001;
+    static constexpr int kPictures = 4;
+
+    FakeToolkit();
+    FakeToolkit(const FakeToolkit&) = delete;
+    FakeToolkit& operator=(const FakeToolkit&) = delete;
+
+    // Settings, before or between events.
+    double twipsPerPixel = 15.0;
+    int scaleMode = kScaleTwips;
+    bool notificationArea = true;
+    // What the next pop-up menu chooses; used once, then None again.
+    MenuChoice nextMenuChoice = MenuChoice::None;
+
+    // The user and the system, as the window sees them.
+    void Load(FormHandlers& form);
+    void Tick();
+    void UserChoosesEntry(int index);
+    // The shell's callback for a mouse message over the icon, addressed with
+    // the last record sent.
+    void TrayCallback(std::uint32_t code);
+    void UserMinimizes();
+    void CloseBox();
+    void ClickHide();
+    void ClickExit();
+
+    // What was done.
+    std::vector<Column> columns;
+    std::vector<std::u16string> rowTexts;
+    std::vector<Cell> cells;  // second cell of row n at n - 1
+    std::vector<std::u16string> comboEntries;
+    int comboIndex = -1;
+    int comboClears = 0;
+    std::u16string recvCaption = u"000 000 000";
+    std::u16string sentCaption = u"000 000 000";
+    int captionWrites = 0;
+    int image1Picture = 2;
+    std::vector<ShellRequest> shellRequests;
+    std::vector<std::uint32_t> foregroundCalls;
+    WindowState windowState = WindowState::Normal;
+    bool visible = false;
+    bool unloaded = false;
+    int showCount = 0, hideCount = 0, refreshCount = 0;
+    int cellWrites = 0;
+    int listItemsFetches = 0;
+    int popupCount = 0;
+    int unloadEvents = 0;
+    // One line per call, in order: "column", "row", "cell <n>", "combo add",
+    // "combo clear", "index <n>", "index <n> quiet", "caption", "picture <n>",
+    // "show", "hide", "refresh", "state <n>", "foreground", "popup",
+    // "shell <dwMessage>", "unload".
+    std::vector<std::string> log;
+
+    // The tray as the shell keeps it: the icon number shown (0 without an
+    // icon) and its tip.
+    int TrayIcon() const { return m_trayPresent ? m_trayIcon : 0; }
+    const std::string& TrayTip() const { return m_trayTip; }
+    bool TrayPresent() const { return m_trayPresent; }
+    // Which picture a handle of ImageList1 stands for; 0 for none.
+    static int IconNumber(std::uint32_t handle);
+    // The cells' shown texts, rows 1..21 at 0..20.
+    std::vector<std::u16string> ShownCells() const;
+
+    // IToolkit
+    void AddColumn(const std::u16string& header, float widthTwips) override;
+    void AddRow(const std::u16string& text) override;
+    ListRows& ListItems() override;
+    void ComboAddItem(const std::u16string& text) override;
+    void ComboClear() override;
+    int ComboListCount() const override;
+    std::u16string ComboItemText(int index) const override;
+    int ComboListIndex() const override;
+    void SetComboListIndex(int index) override;
+    void SetComboListIndexQuietly(int index) override;
+    void SetCaption(Label label, const std::u16string& caption) override;
+    void SetImage1Picture(int n) override;
+    std::uint32_t ImageList1IconHandle(int n) const override;
+    void Show() override;
+    void Hide() override;
+    void Refresh() override;
+    std::uint32_t hWnd() const override;
+    WindowState GetWindowState() const override;
+    void SetWindowState(WindowState state) override;
+    int ScaleMode() const override;
+    double TwipsPerPixelX() const override;
+    void PopupMenu() override;
+    void Unload() override;
+    int Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) override;
+    int SetForegroundWindow(std::uint32_t hWnd) override;
+    bool HasNotificationArea() const override;
+
+  private:
+    class Rows final : public ListRows {
+      public:
+        explicit Rows(FakeToolkit& owner) : m_owner(owner) {}
+        int Count() const override;
+        void SetSubItem(int row, const std::u16string& text) override;
+
+      private:
+        FakeToolkit& m_owner;
+    };
+
+    void Raise(const char* name, void (FormHandlers::*handler)());
+    void ChangeState(WindowState state);
+
+    FormHandlers* m_form = nullptr;
+    bool m_loaded = false;
+    bool m_unloading = false;
+    Rows m_rows{*this};
+    bool m_trayPresent = false;
+    std::uint32_t m_trayWnd = 0, m_trayId = 0;
+    int m_trayIcon = 0;
+    std::string m_trayTip;
+};
+
+}  // namespace qm::fake

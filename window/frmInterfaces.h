@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CInterface.h"
+#include "CIpHelper.h"
+#include "NotifyIconData.h"
+#include "Seams.h"
+#include "Toolkit.h"
+
+namespace qm {
+
+// 1 idle, 2 receiving only, 3 sending only, 4 both; grown means strictly greater.
+int ActivityState(std::uint32_t bytesReceived, std::uint32_t bytesSent,
+                  std::uint32_t previousReceived, std::uint32_t previousSent);
+
+// The mouse message of a tray callback, from the mouse-move X: X itself in
+// pixels, else X over the twips per pixel, to the nearest integer, half to even.
+// Nothing when that is no 32-bit integer.
+std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPerPixelX);
+
+// The system's one window: its handlers, the refresh, the tray icon.
+class frmInterfaces final : public FormHandlers {
+  public:
+    explicit frmInterfaces(IToolkit& toolkit);
+    // The reader gets these seams instead of the program's defaults.
+    frmInterfaces(IToolkit& toolkit, Seams seams);
+
+    void Form_Load() override;
+    void Form_MouseMove(int Button, int Shift, float X, float Y) override;
+    void Form_Resize() override;
+    void Form_Unload(int& Cancel) override;
+    void Timer1_Timer() override;
+    void Combo1_Click() override;
+    void cmdExit_Click() override;
+    void cmdHide_Click() override;
+    void mPopRestore_Click() override;
+    void mPopExit_Click() override;
+
+    const NotifyIconData& NotifyRecord() const { return m_nid; }
+    const std::shared_ptr<CInterface>& PreviousInterface() const { return m_PreviousInterface; }
+
+  private:
+    // One list entry: the interface it stands for, and its text.
+    struct Entry {
+        std::uint32_t index;
+        std::u16string description;
+    };
+
+    void UpdateInterfaceView(std::int16_t vntPosition);
+    void RefreshSelected();
+    void TrafficSummary();
+    void RestoreSequence();
+    bool ListMatches(const CInterfaces& reading) const;
+    void RebuildList(const CInterfaces& reading);
+    void Notify(std::uint32_t dwMessage);
+
+    IToolkit& m_toolkit;
+    std::optional<Seams> m_seams;
+    std::shared_ptr<CIpHelper> m_ipHelper;
+    NotifyIconData m_nid;
+    std::shared_ptr<CInterface> m_PreviousInterface;
+    std::uint32_t m_PreviousBytesReceived = 0;
+    std::uint32_t m_PreviousBytesSent = 0;
+    std::vector<Entry> m_entries;
+    // Until one refresh has written all 21 cells, each refresh writes every one.
+    bool m_allRowsWritten = false;
+};
+
+}  // namespace qm
