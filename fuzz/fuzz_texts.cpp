@@ -1,0 +1,30 @@
+// The texts over arbitrary values: never crash, never undefined behaviour,
+// and the grouped text always spells the same number as the decimal one.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "Texts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 12) return 0;
+    std::uint32_t value;
+    double date;
+    std::memcpy(&value, data, sizeof value);
+    std::memcpy(&date, data + 4, sizeof date);
+
+    const std::u16string decimal = qm::DecimalText(value);
+    for (auto pattern : {qm::kNinePlaces, qm::kTwelvePlaces}) {
+        std::u16string grouped = qm::GroupedNumberText(value, pattern);
+        std::u16string digits;
+        for (char16_t c : grouped)
+            if (c != u' ') digits += c;
+        if (value == 0 ? !grouped.empty() : digits != decimal) __builtin_trap();
+        if (!grouped.empty() && (grouped.front() == u' ' || grouped.back() == u' ')) __builtin_trap();
+    }
+    qm::InterfaceTypeText(value);
+    qm::AdminStatusText(value);
+    qm::OperationalStatusText(value);
+    qm::DateTimeText(date);
+    return 0;
+}
