@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+#include <libmnl/libmnl.h>
+#include <linux/if.h>
+#include <linux/if_arp.h>
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "IfTableLayout.h"
+#include "LinkRows.h"
+
+namespace qm::lnx::detail {
+namespace {
+
+using namespace iftable;
+
+// A link message built by hand, as odd as a test wants it.
+struct Message {
+    std::vector<std::uint8_t> buf = std::vector<std::uint8_t>(8192, 0);
+    nlmsghdr* nlh = mnl_nlmsg_put_header(buf.data());
+
+    Message& Link(int index, std::uint16_t arphrd, std::uint32_t flags) {
+        nlh->nlmsg_type = RTM_NEWLINK;
+        auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
+        ifi->ifi_index = index;
+        ifi->ifi_type = arphrd;
+        ifi->ifi_flags = flags;
+        return *this;
+    }
+    Message& Stats(std::uint32_t index) {
+        nlh->nlmsg_type = RTM_NEWSTATS;
+        auto* s = static_cast<if_stats_msg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(if_stats_msg)));
+        s->ifindex = index;
+        return *this;
+    }
+    Message& Attr(std::uint16_t type, const void* data, std::size_t len) {
+        mnl_attr_put(nlh, type, len, data);
+        return *this;
+    }
+    Message& Str(std::uint16_t type, const char* s) { return Attr(type, s, std::strlen(s) + 1); }
+    Message& Kind(const char* kind) {
+        nlattr* nest = mnl_attr_nest_start(nlh, IFLA_LINKINFO);
+        mnl_attr_put_strz(nlh, IFLA_INFO_KIND, kind);
+        mnl_attr_nest_end(nlh, nest);
+        return *this;
+    }
+};
+
+rtnl_link_stats64 SomeStats() {
+    rtnl_link_stats64 s{};
+    s.rx_bytes = (1ull << 32) + 5;
+    s.rx_packets = 10;
+    s.multicast = 3;
+    s.rx_dropped = 4;
+    s.rx_errors = 6;
+    s.rx_nohandler = 7;
+    s.tx_bytes = 1000;
+    s.tx_packets = 20;
+    s.tx_dropped = 8;
+    s.tx_errors = 9;
+    return s;
+}
+
+TEST(ParseLink, TakesEveryAttributeOfAWholeMessage) {
+    const std::uint8_t mac[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+    const std::uint32_t mtu = 9000;
+    const std::uint8_t oper = IF_OPER_UP;
+    const auto stats = SomeStats();
+    Message m;
+    m.Link(7, ARPHRD_ETHER, IFF_UP | IFF_RUNNING)
+        .Str(IFLA_IFNAME, "eth9")
+        .Attr(IFLA_MTU, &mtu, 4)
+        .Attr(IFLA_ADDRESS, mac, 6)
+        .Attr(IFLA_OPERSTATE, &oper, 1)
+        .Kind("veth")
+        .Attr(IFLA_STATS64, &stats, sizeof stats);
+    LinkInfo l;
+    ASSERT_TRUE(ParseLink(m.nlh, l));
+    EXPECT_EQ(l.index, 7u);
+    EXPECT_EQ(l.name, "eth9");
+    EXPECT_TRUE(l.hasMtu);
+    EXPECT_EQ(l.mtu, 9000u);
+    ASSERT_EQ(l.addressLen, 6u);
+    EXPECT_EQ(std::memcmp(l.address.data(), mac, 6), 0);
+    EXPECT_EQ(l.operstate, IF_OPER_UP);
+    EXPECT_EQ(l.kind, "veth");
+    ASSERT_TRUE(l.hasCounters);
+    EXPECT_EQ(l.counters.rxNohandler, 7u);
+    EXPECT_EQ(l.counters.txErrors, 9u);
+}
+
+// Attributes that fail validation count as absent; nothing is read past them.
+TEST(ParseLink, LeavesOutMalformedAttributes) {
+    const std::uint16_t shortMtu = 1500;
+    const char unterminated[4] = {'e', 't', 'h', '0'};
+    const std::array<std::uint8_t, 100> shortStats{};
+    const std::uint32_t wideOper = IF_OPER_UP;
+    Message m;
+    m.Link(3, ARPHRD_ETHER, IFF_UP)
+        .Attr(IFLA_MTU, &shortMtu, 2)
+        .Attr(IFLA_IFNAME, unterminated, 4)
+        .Attr(IFLA_STATS64, shortStats.data(), shortStats.size())
+        .Attr(IFLA_OPERSTATE, &wideOper, 4);
+    LinkInfo l;
+    ASSERT_TRUE(ParseLink(m.nlh, l));
+    EXPECT_FALSE(l.hasMtu);
+    EXPECT_FALSE(l.hasName);
+    EXPECT_FALSE(l.hasCounters);
+    EXPECT_EQ(l.operstate, IF_OPER_UNKNOWN);
+}
+
+TEST(ParseLink, RefusesAMessageShorterThanItsHeader) {
+    Message m;
+    m.Link(3, ARPHRD_ETHER, IFF_UP);
+    m.nlh->nlmsg_len = mnl_nlmsg_size(sizeof(ifinfomsg)) - 4;
+    LinkInfo l;
+    EXPECT_FALSE(ParseLink(m.nlh, l));
+}
+
+// An attribute that claims more bytes than the message holds ends the walk;
+// what came before it stays.
+TEST(ParseLink, StopsAtAnAttributeRunningPastTheMessage) {
+    const std::uint32_t mtu = 1280;
+    Message m;
+    m.Link(4, ARPHRD_ETHER, 0).Attr(IFLA_MTU, &mtu, 4).Str(IFLA_IFNAME, "x0");
+    auto* last = reinterpret_cast<nlattr*>(m.buf.data() + m.nlh->nlmsg_len - MNL_ALIGN(7));
+    last->nla_len = 200;
+    LinkInfo l;
+    ASSERT_TRUE(ParseLink(m.nlh, l));
+    EXPECT_TRUE(l.hasMtu);
+    EXPECT_EQ(l.mtu, 1280u);
+    EXPECT_FALSE(l.hasName);
+}
+
+TEST(ParseLink, KeepsLongAddressesButTheRowHoldsEight) {
+    std::uint8_t addr[20];
+    for (int i = 0; i < 20; ++i) addr[i] = static_cast<std::uint8_t>(i + 1);
+    Message m;
+    m.Link(5, ARPHRD_INFINIBAND, IFF_UP).Str(IFLA_IFNAME, "ib0").Attr(IFLA_ADDRESS, addr, 20);
+    LinkInfo l;
+    ASSERT_TRUE(ParseLink(m.nlh, l));
+    EXPECT_EQ(l.addressLen, 20u);
+    std::array<std::uint8_t, kRowSize> row{};
+    WriteStaticFields(row.data(), l, StaticFields{});
+    EXPECT_EQ(ReadU32(row.data() + kPhysAddrLenOffset), 8u);
+    EXPECT_EQ(std::memcmp(row.data() + kPhysAddrOffset, addr, 8), 0);
+}
+
+TEST(ParseStats, TakesCountersOfOldAndNewKernels) {
+    const auto stats = SomeStats();
+    // Older kernels end before rx_nohandler; newer ones add fields after it.
+    std::array<std::uint8_t, sizeof(rtnl_link_stats64) + 64> longer{};
+    std::memcpy(longer.data(), &stats, sizeof stats);
+    const std::size_t older = offsetof(rtnl_link_stats64, rx_nohandler);
+    struct Case {
+        const char* name;
+        std::size_t len;
+        bool ok;
+        std::uint64_t nohandler;
+    } cases[] = {
+        {"current", sizeof stats, true, 7},
+        {"newer", longer.size(), true, 7},
+        {"older", older, true, 0},
+        {"truncated", older - 8, false, 0},
+    };
+    for (const auto& c : cases) {
+        Message m;
+        m.Stats(12).Attr(IFLA_STATS_LINK_64, longer.data(), c.len);
+        std::uint32_t index = 0;
+        Counters out;
+        EXPECT_EQ(ParseStats(m.nlh, index, out), c.ok) << c.name;
+        EXPECT_EQ(index, 12u) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(out.rxBytes, (1ull << 32) + 5) << c.name;
+            EXPECT_EQ(out.rxNohandler, c.nohandler) << c.name;
+        }
+    }
+}
+
+TEST(ParseStats, RefusesShortOrEmptyMessages) {
+    Message noStats;
+    noStats.Stats(2);
+    std::uint32_t index = 0;
+    Counters out;
+    EXPECT_FALSE(ParseStats(noStats.nlh, index, out));
+    Message tiny;
+    tiny.Stats(2);
+    tiny.nlh->nlmsg_len = sizeof(nlmsghdr) + 4;
+    EXPECT_FALSE(ParseStats(tiny.nlh, index, out));
+}
+
+TEST(WriteCounters, TakesEachCounterModulo32Bits) {
+    Counters c;
+    c.rxBytes = (1ull << 32) + 5;
+    c.rxPackets = 10;
+    c.multicast = 3;
+    c.rxDropped = 4;
+    c.rxErrors = 6;
+    c.rxNohandler = 7;
+    c.txBytes = (3ull << 32) + 1000;
+    c.txPackets = 20;
+    c.txDropped = 8;
+    c.txErrors = 9;
+    std::array<std::uint8_t, kRowSize> row{};
+    WriteU32(row.data() + kOutNUcastPktsOffset, 77);
+    WriteCounters(row.data(), c);
+    auto at = [&](std::size_t off) { return ReadU32(row.data() + off); };
+    EXPECT_EQ(at(kInOctetsOffset), 5u);
+    EXPECT_EQ(at(kInUcastPktsOffset), 7u);
+    EXPECT_EQ(at(kInNUcastPktsOffset), 3u);
+    EXPECT_EQ(at(kInDiscardsOffset), 4u);
+    EXPECT_EQ(at(kInErrorsOffset), 6u);
+    EXPECT_EQ(at(kInUnknownProtosOffset), 7u);
+    EXPECT_EQ(at(kOutOctetsOffset), 1000u);
+    EXPECT_EQ(at(kOutUcastPktsOffset), 20u);
+    EXPECT_EQ(at(kOutNUcastPktsOffset), 0u);
+    EXPECT_EQ(at(kOutDiscardsOffset), 8u);
+    EXPECT_EQ(at(kOutErrorsOffset), 9u);
+
+    // More multicast than packets (a driver counting them apart) is no unicast at all.
+    c.multicast = 11;
+    WriteCounters(row.data(), c);
+    EXPECT_EQ(at(kInUcastPktsOffset), 0u);
+}
+
+TEST(Codes, TypesOfLinks) {
+    struct Case {
+        const char* name;
+        std::uint16_t arphrd;
+        bool wireless;
+        std::uint32_t type;
+    } cases[] = {
+        {"ethernet", ARPHRD_ETHER, false, 6},
+        {"wireless", ARPHRD_ETHER, true, 71},
+        {"loopback", ARPHRD_LOOPBACK, false, 24},
+        {"ppp", ARPHRD_PPP, false, 23},
+        {"slip", ARPHRD_SLIP, false, 28},
+        {"cslip", ARPHRD_CSLIP, false, 28},
+        {"tokenring", ARPHRD_IEEE802_TR, false, 9},
+        {"fddi", ARPHRD_FDDI, false, 15},
+        {"ipip", ARPHRD_TUNNEL, false, 131},
+        {"ip6tnl", ARPHRD_TUNNEL6, false, 131},
+        {"sit", ARPHRD_SIT, false, 131},
+        {"gre", ARPHRD_IPGRE, false, 131},
+        {"ip6gre", ARPHRD_IP6GRE, false, 131},
+        {"tun", ARPHRD_NONE, false, 131},
+        {"infiniband", ARPHRD_INFINIBAND, false, 1},
+        {"can", ARPHRD_CAN, false, 1},
+    };
+    for (const auto& c : cases) {
+        LinkInfo l;
+        l.arphrd = c.arphrd;
+        EXPECT_EQ(IfType(l, c.wireless), c.type) << c.name;
+    }
+}
+
+TEST(Codes, OperationalStatus) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        std::uint8_t operstate;
+        std::uint32_t status;
+    } cases[] = {
+        {"admin down", 0, IF_OPER_UP, 0},
+        {"down, running", IFF_RUNNING, IF_OPER_UNKNOWN, 0},
+        {"up", IFF_UP, IF_OPER_UP, 5},
+        {"unknown, running", IFF_UP | IFF_RUNNING, IF_OPER_UNKNOWN, 5},
+        {"unknown, lower up", IFF_UP | IFF_LOWER_UP, IF_OPER_UNKNOWN, 5},
+        {"unknown, no carrier", IFF_UP, IF_OPER_UNKNOWN, 2},
+        {"no carrier", IFF_UP, IF_OPER_DOWN, 2},
+        {"lower layer down", IFF_UP, IF_OPER_LOWERLAYERDOWN, 2},
+        {"dormant", IFF_UP, IF_OPER_DORMANT, 3},
+        {"not present", IFF_UP, IF_OPER_NOTPRESENT, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OperStatus(c.flags, c.operstate), c.status) << c.name;
+}
+
+TEST(Codes, SpeedInBitsPerSecondSaturates) {
+    struct Case {
+        std::uint32_t mbps, bps;
+    } cases[] = {
+        {0, 0},
+        {0xFFFFFFFFu, 0},
+        {10, 10000000},
+        {1000, 1000000000},
+        {4294, 4294000000u},
+        {4295, 4294967295u},
+        {10000, 4294967295u},
+        {400000, 4294967295u},
+        {0xFFFFFFFEu, 4294967295u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpeedBps(c.mbps), c.bps) << c.mbps;
+}
+
+TEST(Descriptions, NameThenWhatTheLinkIs) {
+    struct Case {
+        const char* name;
+        std::uint16_t arphrd;
+        const char* kind;
+        bool wireless;
+        const char* hardware;
+        const char* expected;
+    } cases[] = {
+        {"lo", ARPHRD_LOOPBACK, "", false, "", "lo: loopback"},
+        {"veth0", ARPHRD_ETHER, "veth", false, "", "veth0: veth (virtual Ethernet pair)"},
+        {"br0", ARPHRD_ETHER, "bridge", false, "", "br0: bridge"},
+        {"tun0", ARPHRD_NONE, "tun", false, "", "tun0: tun (layer 3 tunnel)"},
+        {"tap0", ARPHRD_ETHER, "tun", false, "", "tap0: tap (virtual Ethernet)"},
+        {"wg0", ARPHRD_NONE, "wireguard", false, "", "wg0: WireGuard tunnel"},
+        {"vx0", ARPHRD_ETHER, "vxlan", false, "", "vx0: VXLAN tunnel"},
+        {"odd0", ARPHRD_ETHER, "newkind", false, "", "odd0: newkind"},
+        {"eth0", ARPHRD_ETHER, "", false, "", "eth0: Ethernet"},
+        {"wlan0", ARPHRD_ETHER, "", true, "", "wlan0: wireless Ethernet"},
+        {"enp3s0", ARPHRD_ETHER, "", false, "Intel Corporation I211 Gigabit Network Connection",
+         "enp3s0: Intel Corporation I211 Gigabit Network Connection"},
+        {"ppp0", ARPHRD_PPP, "", false, "", "ppp0: PPP"},
+        {"sit0", ARPHRD_SIT, "sit", false, "", "sit0: SIT tunnel (IPv6 in IPv4)"},
+    };
+    for (const auto& c : cases) {
+        LinkInfo l;
+        l.name = c.name;
+        l.arphrd = c.arphrd;
+        l.kind = c.kind;
+        EXPECT_EQ(Description(l, c.wireless, c.hardware), c.expected) << c.name;
+    }
+}
+
+TEST(WriteStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
+    struct Case {
+        const char* name;
+        std::uint16_t arphrd;
+        std::size_t addressLen;
+        std::uint32_t rowLen;
+    } cases[] = {
+        {"lo", ARPHRD_LOOPBACK, 6, 0},
+        {"eth0", ARPHRD_ETHER, 6, 6},
+        {"tun0", ARPHRD_NONE, 0, 0},
+    };
+    for (const auto& c : cases) {
+        LinkInfo l;
+        l.name = c.name;
+        l.index = 9;
+        l.arphrd = c.arphrd;
+        l.mtu = 1500;
+        l.flags = IFF_UP;
+        l.addressLen = c.addressLen;
+        l.address[0] = 0x02;
+        std::array<std::uint8_t, kRowSize> row;
+        row.fill(0xEE);
+        WriteStaticFields(row.data(), l, StaticFields{6, 1000, 5, "desc"});
+        EXPECT_EQ(ReadU32(row.data() + kPhysAddrLenOffset), c.rowLen) << c.name;
+        EXPECT_EQ(ReadU32(row.data() + kIndexOffset), 9u) << c.name;
+        EXPECT_EQ(ReadU32(row.data() + kAdminStatusOffset), 1u) << c.name;
+        EXPECT_EQ(ReadU32(row.data() + kOutQLenOffset), 0u) << c.name;
+        EXPECT_EQ(ReadU32(row.data() + kDescrLenOffset), 4u) << c.name;
+        // The name is NUL-filled to the end of its field, the description too.
+        const std::size_t len = std::strlen(c.name);
+        for (std::size_t i = 0; i < len; ++i)
+            EXPECT_EQ(row[kNameOffset + 2 * i], static_cast<std::uint8_t>(c.name[i])) << c.name;
+        for (std::size_t i = 2 * len; i < 2 * kNameUnits; ++i)
+            ASSERT_EQ(row[kNameOffset + i], 0) << c.name << " at " << i;
+        for (std::size_t i = 4; i < kDescrSize; ++i)
+            ASSERT_EQ(row[kDescrOffset + i], 0) << c.name << " at " << i;
+    }
+}
+
+}  // namespace
+}  // namespace qm::lnx::detail

@@ -1,0 +1,468 @@
+// The Linux source against the kernel, in network namespaces the tests make.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CIpHelper.h"
+#include "IfTableLayout.h"
+#include "LinuxPlatform.h"
+
+namespace qm::lnx {
+namespace {
+
+using namespace iftable;
+
+int Sh(const std::string& cmd) {
+    return std::system(("{ " + cmd + "; } >/dev/null 2>&1").c_str());
+}
+
+std::string Capture(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A link as `ip -details -statistics -json link` describes it.
+struct IpLink {
+    std::uint32_t index = 0;
+    std::string name, address, operstate;
+    std::uint32_t mtu = 0;
+    bool up = false, lowerUp = false;
+};
+
+std::vector<IpLink> IpLinks(const std::string& ns) {
+    const std::string out =
+        Capture("ip -n " + ns +
+                " -details -statistics -json link | jq -r '.[] | [.ifindex, .ifname, .mtu, "
+                "(.address // \"-\"), .operstate, (.flags | any(. == \"UP\")), "
+                "(.flags | any(. == \"LOWER_UP\"))] | @tsv'");
+    std::vector<IpLink> links;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        IpLink l;
+        std::string up, lower;
+        std::getline(f, line, '\t');
+        l.index = static_cast<std::uint32_t>(std::stoul(line));
+        std::getline(f, l.name, '\t');
+        std::getline(f, line, '\t');
+        l.mtu = static_cast<std::uint32_t>(std::stoul(line));
+        std::getline(f, l.address, '\t');
+        std::getline(f, l.operstate, '\t');
+        std::getline(f, up, '\t');
+        std::getline(f, lower, '\t');
+        l.up = up == "true";
+        l.lowerUp = lower == "true";
+        links.push_back(l);
+    }
+    return links;
+}
+
+// ip's "aa:bb:..." as the reader writes it: "AA-BB-...".
+std::u16string AsAdapterAddress(std::string mac) {
+    for (char& c : mac) c = c == ':' ? '-' : static_cast<char>(std::toupper(c));
+    return ToU16(mac);
+}
+
+std::string Text(const std::u16string& s) {
+    return ToUtf8(s.substr(0, s.find(u'\0')));
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Moves this thread into a namespace for as long as it lives.
+class Inside {
+  public:
+    explicit Inside(const std::string& ns) {
+        m_home = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int fd = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+    }
+    ~Inside() {
+        setns(m_home, CLONE_NEWNET);
+        close(m_home);
+    }
+    bool ok = false;
+
+  private:
+    int m_home = -1;
+};
+
+// Two namespaces: "a", where the source runs, with lo, a veth end, a bridge,
+// a tun device and a second veth pair that stays down; "b" with the peer.
+class LinuxSource : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to make network namespaces";
+        if (Sh("command -v ip && command -v jq") != 0) GTEST_SKIP() << "needs ip and jq";
+        const std::string id = std::to_string(getpid());
+        a = "qm-lnx-" + id + "-a";
+        b = "qm-lnx-" + id + "-b";
+        ASSERT_EQ(Sh("ip netns add " + a), 0);
+        made = true;
+        ASSERT_EQ(Sh("ip netns add " + b), 0);
+        const std::string batch =
+            "ip -n " + a + " link set lo up && ip -n " + a +
+            " link add va type veth peer name vb netns " + b + " && ip -n " + a +
+            " link set va mtu 1400 up && ip -n " + a + " addr add 10.77.0.1/24 dev va && ip -n " +
+            b + " link set vb up && ip -n " + b + " link set lo up && ip -n " + b +
+            " addr add 10.77.0.2/24 dev vb && ip -n " + a + " link add br0 type bridge && ip -n " +
+            a + " link set br0 up && ip -n " + a + " tuntap add mode tun name tn0 && ip -n " + a +
+            " link set tn0 up && ip -n " + a + " link add vc type veth peer name vd";
+        ASSERT_EQ(Sh(batch), 0) << batch;
+        // Carrier reaches operstate through the kernel's link watch, a little later.
+        ASSERT_TRUE(WaitFor([&] {
+            auto links = IpLinks(a);
+            return std::any_of(links.begin(), links.end(), [](const IpLink& l) {
+                return l.name == "va" && l.operstate == "UP";
+            });
+        }));
+        inside = std::make_unique<Inside>(a);
+        ASSERT_TRUE(inside->ok);
+    }
+    void TearDown() override {
+        inside.reset();
+        if (made) {
+            Sh("ip netns del " + a);
+            Sh("ip netns del " + b);
+        }
+    }
+
+    std::shared_ptr<CInterfaces> Read(CIpHelper& helper) { return helper.Interfaces(); }
+
+    std::shared_ptr<CInterface> Named(const std::shared_ptr<CInterfaces>& c,
+                                      const std::string& name) {
+        for (const auto& r : *c)
+            if (Text(r->InterfaceName()) == name) return r;
+        return nullptr;
+    }
+
+    std::vector<std::uint8_t> Image(IIfTableSource& source) {
+        std::uint32_t size = 0;
+        EXPECT_EQ(source.GetIfTable(nullptr, &size, 0), kErrorInsufficientBuffer);
+        std::vector<std::uint8_t> image(size);
+        EXPECT_EQ(source.GetIfTable(image.data(), &size, 0), kNoError);
+        return image;
+    }
+
+    std::string a, b;
+    bool made = false;
+    std::unique_ptr<Inside> inside;
+    std::shared_ptr<LinuxIfTableSource> source = nullptr;
+    CIpHelper Helper() {
+        source = std::make_shared<LinuxIfTableSource>();
+        return CIpHelper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
+    }
+};
+
+TEST_F(LinuxSource, RowsMatchWhatIpSays) {
+    CIpHelper helper = Helper();
+    const auto records = Read(helper);
+    const auto links = IpLinks(a);
+    ASSERT_EQ(records->Count(), static_cast<std::int32_t>(links.size()));
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto r = records->Item(static_cast<std::int32_t>(i + 1));
+        const IpLink& l = links[i];
+        EXPECT_GT(r->InterfaceIndex(), previous) << "rows come in ascending index";
+        previous = r->InterfaceIndex();
+        EXPECT_EQ(r->InterfaceIndex(), l.index) << l.name;
+        EXPECT_EQ(Text(r->InterfaceName()), l.name);
+        EXPECT_EQ(r->MaximumTransmissionUnit(), l.mtu) << l.name;
+        const bool noAddress = l.address == "-" || l.name == "lo";
+        EXPECT_EQ(r->AdapterAddress(), noAddress ? u"" : AsAdapterAddress(l.address)) << l.name;
+        EXPECT_EQ(r->AdminStatus(), l.up ? 1u : 2u) << l.name;
+        std::uint32_t oper = 2;
+        if (!l.up)
+            oper = 0;
+        else if (l.operstate == "UP" || (l.operstate == "UNKNOWN" && l.lowerUp))
+            oper = 5;
+        else if (l.operstate == "DORMANT")
+            oper = 3;
+        else if (l.operstate == "NOTPRESENT")
+            oper = 1;
+        EXPECT_EQ(r->OperationalStatus(), oper) << l.name << " " << l.operstate;
+    }
+    struct Expect {
+        const char* name;
+        std::uint32_t type, admin;
+        int oper;  // -1: whatever ip says (a bridge without ports varies by kernel)
+        const char* word;
+    } expected[] = {
+        {"lo", 24, 1, 5, "loopback"}, {"va", 6, 1, 5, "veth"}, {"br0", 6, 1, -1, "bridge"},
+        {"tn0", 131, 1, 2, "tun"},    {"vc", 6, 2, 0, "veth"},
+    };
+    for (const auto& e : expected) {
+        const auto r = Named(records, e.name);
+        ASSERT_TRUE(r) << e.name;
+        EXPECT_EQ(r->InterfaceType(), e.type) << e.name;
+        EXPECT_EQ(r->AdminStatus(), e.admin) << e.name;
+        if (e.oper >= 0) {
+            EXPECT_EQ(r->OperationalStatus(), static_cast<std::uint32_t>(e.oper)) << e.name;
+        }
+        const std::string descr = Text(r->InterfaceDescription());
+        EXPECT_EQ(descr.rfind(std::string(e.name) + ": ", 0), 0u) << descr;
+        EXPECT_NE(descr.find(e.word), std::string::npos) << descr;
+        EXPECT_EQ(r->OutputQueueLength(), 0u) << e.name;
+    }
+    EXPECT_EQ(Text(Named(records, "lo")->InterfaceDescription()), "lo: loopback");
+}
+
+TEST_F(LinuxSource, SpeedIsWhatTheDriverSays) {
+    CIpHelper helper = Helper();
+    const auto records = Read(helper);
+    for (const char* name : {"va", "tn0"}) {
+        const std::string sysfs =
+            Capture("ip netns exec " + a + " cat /sys/class/net/" + name + "/speed 2>/dev/null");
+        const long long mbps = sysfs.empty() ? -1 : std::stoll(sysfs);
+        const std::uint64_t bps = mbps <= 0 ? 0 : static_cast<std::uint64_t>(mbps) * 1000000u;
+        EXPECT_EQ(Named(records, name)->Speed(), std::min<std::uint64_t>(bps, 4294967295u))
+            << name << " says " << sysfs;
+    }
+}
+
+TEST_F(LinuxSource, TrafficMovesTheCounters) {
+    constexpr int kDatagrams = 64;
+    constexpr std::size_t kPayload = 100;
+    // IPv4 + UDP + Ethernet headers around each payload.
+    constexpr std::uint32_t kWire = kPayload + 20 + 8 + 14;
+    auto bound = [](const char* ip) {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(40999);
+        inet_pton(AF_INET, ip, &sa.sin_addr);
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        timeval tv{2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return fd;
+    };
+    const int here = bound("10.77.0.1");
+    int there = -1;
+    {
+        Inside inB(b);
+        ASSERT_TRUE(inB.ok);
+        there = bound("10.77.0.2");
+    }
+    auto send = [](int from, const char* to, int count) {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(40999);
+        inet_pton(AF_INET, to, &sa.sin_addr);
+        const std::string payload(kPayload, 'q');
+        for (int i = 0; i < count; ++i)
+            sendto(from, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&sa),
+                   sizeof sa);
+    };
+    auto receive = [](int fd, int count) {
+        char buf[2048];
+        int got = 0;
+        while (got < count && recv(fd, buf, sizeof buf, 0) > 0) ++got;
+        return got;
+    };
+    // One round trip first, so neighbour discovery is done before counting.
+    send(there, "10.77.0.1", 1);
+    ASSERT_EQ(receive(here, 1), 1);
+    send(here, "10.77.0.2", 1);
+    ASSERT_EQ(receive(there, 1), 1);
+
+    CIpHelper helper = Helper();
+    const auto before = Named(Read(helper), "va");
+    send(there, "10.77.0.1", kDatagrams);
+    send(here, "10.77.0.2", kDatagrams);
+    EXPECT_EQ(receive(here, kDatagrams), kDatagrams);
+    EXPECT_EQ(receive(there, kDatagrams), kDatagrams);
+    const auto after = Named(Read(helper), "va");
+    close(here);
+    close(there);
+
+    EXPECT_GE(after->OctetsReceived() - before->OctetsReceived(), kDatagrams * kWire);
+    EXPECT_GE(after->UnicastPacketsReceived() - before->UnicastPacketsReceived(),
+              std::uint32_t{kDatagrams});
+    EXPECT_GE(after->OctetsSent() - before->OctetsSent(), kDatagrams * kWire);
+    EXPECT_GE(after->UnicastPacketsSent() - before->UnicastPacketsSent(),
+              std::uint32_t{kDatagrams});
+    EXPECT_GE(helper.BytesReceived(), after->OctetsReceived());
+}
+
+// Names, states and addresses are kept between reads; every change must show
+// in the very next read all the same.
+TEST_F(LinuxSource, TheNextReadSeesEveryChange) {
+    CIpHelper helper = Helper();
+    auto records = Read(helper);
+    ASSERT_TRUE(Named(records, "br0"));
+    EXPECT_EQ(source->FullDumps(), 1u);
+
+    struct Step {
+        const char* name;
+        std::string command;
+        std::function<void(const std::shared_ptr<CInterfaces>&)> check;
+    } steps[] = {
+        {"mtu", "link set va mtu 1300",
+         [&](const auto& c) { EXPECT_EQ(Named(c, "va")->MaximumTransmissionUnit(), 1300u); }},
+        {"address", "link set br0 address 02:11:22:33:44:55",
+         [&](const auto& c) {
+             EXPECT_EQ(Named(c, "br0")->AdapterAddress(), u"02-11-22-33-44-55");
+         }},
+        {"down", "link set br0 down",
+         [&](const auto& c) {
+             EXPECT_EQ(Named(c, "br0")->AdminStatus(), 2u);
+             EXPECT_EQ(Named(c, "br0")->OperationalStatus(), 0u);
+         }},
+        {"up", "link set vc up",
+         [&](const auto& c) { EXPECT_EQ(Named(c, "vc")->AdminStatus(), 1u); }},
+        {"name", "link set vd name vz",
+         [&](const auto& c) {
+             EXPECT_FALSE(Named(c, "vd"));
+             ASSERT_TRUE(Named(c, "vz"));
+             EXPECT_EQ(Text(Named(c, "vz")->InterfaceDescription()).rfind("vz: ", 0), 0u);
+         }},
+        {"comes", "link add vn type veth peer name vm",
+         [&](const auto& c) {
+             EXPECT_TRUE(Named(c, "vn"));
+             EXPECT_TRUE(Named(c, "vm"));
+         }},
+        {"goes", "link del vn",
+         [&](const auto& c) {
+             EXPECT_FALSE(Named(c, "vn"));
+             EXPECT_FALSE(Named(c, "vm"));
+         }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(Sh("ip -n " + a + " " + s.command), 0) << s.command;
+        records = Read(helper);
+        s.check(records);
+        EXPECT_EQ(records->Count(), static_cast<std::int32_t>(IpLinks(a).size()));
+    }
+    // Notifications carried all of it: no second full dump.
+    EXPECT_EQ(source->FullDumps(), 1u);
+}
+
+TEST_F(LinuxSource, LastChangeIsZeroUntilTheSourceSawAChange) {
+    LinuxIfTableSource s;
+    auto lastChange = [&](const std::vector<std::uint8_t>& image, const char16_t* name) {
+        const std::size_t rows = ReadU32(image.data());
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::uint8_t* row = image.data() + kRowsOffset + i * kRowSize;
+            std::u16string n;
+            for (std::size_t k = 0; row[2 * k] != 0; ++k) n += static_cast<char16_t>(row[2 * k]);
+            if (n == name) return ReadU32(row + kLastChangeOffset);
+        }
+        ADD_FAILURE() << "no row " << ToUtf8(name);
+        return 0u;
+    };
+    const auto first = Image(s);
+    EXPECT_EQ(lastChange(first, u"br0"), 0u);
+    ASSERT_EQ(Sh("ip -n " + a + " link set br0 down"), 0);
+    const auto second = Image(s);
+    EXPECT_NE(lastChange(second, u"br0"), 0u);
+    EXPECT_EQ(lastChange(second, u"lo"), 0u);
+    EXPECT_EQ(lastChange(second, u"va"), 0u);
+}
+
+TEST_F(LinuxSource, AnswersTheSizeForANullOrTooSmallBuffer) {
+    LinuxIfTableSource s;
+    const std::uint32_t need = static_cast<std::uint32_t>(ImageSize(IpLinks(a).size()));
+    std::uint32_t size = 0;
+    EXPECT_EQ(s.GetIfTable(nullptr, &size, 0), kErrorInsufficientBuffer);
+    EXPECT_EQ(size, need);
+    std::vector<std::uint8_t> buf(need, 0xEE);
+    size = need - 1;
+    EXPECT_EQ(s.GetIfTable(buf.data(), &size, 0), kErrorInsufficientBuffer);
+    EXPECT_EQ(size, need);
+    EXPECT_EQ(buf[0], 0xEE) << "a too small buffer is left alone";
+    EXPECT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
+    EXPECT_EQ(size, need);
+    EXPECT_EQ(ReadU32(buf.data()), IpLinks(a).size());
+    EXPECT_EQ(s.GetIfTable(nullptr, nullptr, 0), 87u);
+    EXPECT_TRUE(s.LastError().empty());
+}
+
+// A fill with no size query before it reads the kernel itself.
+TEST_F(LinuxSource, AFillAloneIsComplete) {
+    LinuxIfTableSource s;
+    std::vector<std::uint8_t> buf(ImageSize(64));
+    std::uint32_t size = static_cast<std::uint32_t>(buf.size());
+    ASSERT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
+    EXPECT_EQ(size, ImageSize(IpLinks(a).size()));
+    ASSERT_EQ(Sh("ip -n " + a + " link set va mtu 1280"), 0);
+    size = static_cast<std::uint32_t>(buf.size());
+    ASSERT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
+    bool found = false;
+    for (std::size_t i = 0; i < ReadU32(buf.data()); ++i) {
+        const std::uint8_t* row = buf.data() + kRowsOffset + i * kRowSize;
+        if (row[0] == 'v' && row[2] == 'a' && row[4] == 0) {
+            found = true;
+            EXPECT_EQ(ReadU32(row + kMtuOffset), 1280u);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// Notifications lost to a full socket buffer (ENOBUFS) are made good with a
+// full dump, so no change is missed.
+TEST_F(LinuxSource, LostNotificationsBringAFullDump) {
+    constexpr int kPairs = 40;
+    std::string batch;
+    for (int i = 0; i < kPairs; ++i)
+        batch += "link add qx" + std::to_string(i) + " type veth peer name qy" + std::to_string(i) +
+                 "\n";
+    const std::string file = "/tmp/qm-lnx-" + std::to_string(getpid()) + ".batch";
+    auto runBatch = [&](const std::string& text) {
+        FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        const int rc = Sh("ip -n " + a + " -batch " + file);
+        std::remove(file.c_str());
+        return rc;
+    };
+    ASSERT_EQ(runBatch(batch), 0);
+
+    LinuxIfTableSource small(SourceOptions{.eventBufferBytes = 1});
+    CIpHelper helper(Seams{std::shared_ptr<IIfTableSource>(&small, [](auto*) {}),
+                           MakeStderrMessageBox(), MakeAnsiDecoder()});
+    ASSERT_EQ(Read(helper)->Count(), static_cast<std::int32_t>(IpLinks(a).size()));
+    EXPECT_EQ(small.FullDumps(), 1u);
+
+    std::string mtus;
+    for (int i = 0; i < kPairs; ++i) mtus += "link set qx" + std::to_string(i) + " mtu 1280\n";
+    ASSERT_EQ(runBatch(mtus), 0);
+    const auto records = Read(helper);
+    EXPECT_EQ(small.FullDumps(), 2u);
+    for (int i = 0; i < kPairs; ++i) {
+        const auto r = Named(records, "qx" + std::to_string(i));
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->MaximumTransmissionUnit(), 1280u) << i;
+    }
+}
+
+}  // namespace
+}  // namespace qm::lnx

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "LinuxPlatform.h"
+#include "LocaleText.h"
+
+namespace qm::lnx {
+namespace {
+
+// Runs a test under a locale and puts the C locale back.
+class InLocale {
+  public:
+    explicit InLocale(const char* name) : ok(std::setlocale(LC_ALL, name) != nullptr) {}
+    ~InLocale() { std::setlocale(LC_ALL, "C"); }
+    const bool ok;
+};
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+};
+
+void ExpectDecodes(const std::vector<DecodeCase>& cases) {
+    auto decoder = MakeAnsiDecoder();
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(decoder->Decode(bytes), c.text) << c.name;
+    }
+}
+
+using namespace std::string_literals;
+
+TEST(Decoder, CLocaleIsAscii) {
+    InLocale c("C");
+    ASSERT_TRUE(c.ok);
+    ExpectDecodes({
+        {"empty", "", u""},
+        {"ascii", "eth0: Ethernet", u"eth0: Ethernet"},
+        {"nul padding", "lo\0\0\0"s, u"lo\0\0\0"s},
+        {"nul inside", "a\0b"s, u"a\0b"s},
+        {"high byte", "a\x80z", u"a\uFFFDz"},
+        {"two high bytes", "\xC3\xA9", u"\uFFFD\uFFFD"},
+        {"all of 0x7F", "\x7F", u"\x7F"},
+    });
+}
+
+TEST(Decoder, Utf8Locale) {
+    InLocale u("C.UTF-8");
+    if (!u.ok) GTEST_SKIP() << "no C.UTF-8 locale on this system";
+    ExpectDecodes({
+        {"ascii", "br0: bridge", u"br0: bridge"},
+        {"two bytes", "caf\xC3\xA9", u"caf\u00E9"},
+        {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"lone lead byte", "a\xC3z", u"a\uFFFDz"},
+        {"stray continuation", "\x80", u"\uFFFD"},
+        {"invalid byte", "\xFF\xFE", u"\uFFFD\uFFFD"},
+        {"cut at the end", "ok\xE2\x82", u"ok\uFFFD\uFFFD"},
+        {"nul after text", "\xC3\xA9\0\0"s, u"\u00E9\0\0"s},
+    });
+}
+
+struct EncodeCase {
+    const char* name;
+    std::string utf8;
+    std::size_t max;
+    std::string bytes;
+};
+
+void ExpectEncodes(const std::vector<EncodeCase>& cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(detail::EncodeForLocale(c.utf8, c.max), c.bytes) << c.name;
+}
+
+TEST(Encoder, CLocaleMarksWhatAsciiLacks) {
+    InLocale c("C");
+    ASSERT_TRUE(c.ok);
+    ExpectEncodes({
+        {"ascii", "eth0: Ethernet", 256, "eth0: Ethernet"},
+        {"accent", "caf\xC3\xA9", 256, "caf?"},
+        {"emoji", "a\xF0\x9F\x98\x80z", 256, "a?z"},
+        {"stray byte", "a\xFFz", 256, "a?z"},
+        {"cut", "abcdef", 4, "abcd"},
+    });
+}
+
+TEST(Encoder, Utf8LocaleKeepsCharactersWhole) {
+    InLocale u("C.UTF-8");
+    if (!u.ok) GTEST_SKIP() << "no C.UTF-8 locale on this system";
+    ExpectEncodes({
+        {"accent", "caf\xC3\xA9", 256, "caf\xC3\xA9"},
+        {"cut before a two-byte character", "caf\xC3\xA9", 4, "caf"},
+        {"euro fits", "\xE2\x82\xAC", 3, "\xE2\x82\xAC"},
+        {"stray byte", "a\xFFz", 256, "a?z"},
+    });
+}
+
+}  // namespace
+}  // namespace qm::lnx
