@@ -120,6 +120,10 @@ std::vector<Row> SomeRows() {
     lo.mtu = 65536;
     lo.adminStatus = 2;
     lo.operStatus = 0;
+    // Bytes but a length of 0: nothing shows. (An empty address vector would make
+    // BuildImage copy from a null pointer.)
+    lo.physAddr = {0, 0, 0, 0, 0, 0};
+    lo.physAddrLen = 0;
     lo.descr = "lo: loopback";
     lo.descrLen = 2;
 
