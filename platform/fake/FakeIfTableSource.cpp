@@ -26,8 +26,9 @@ std::vector<std::uint8_t> BuildImage(const std::vector<Row>& rows,
         WriteU32(p + kSpeedOffset, r.speed);
         WriteU32(p + kPhysAddrLenOffset,
                  r.physAddrLen.value_or(static_cast<std::uint32_t>(r.physAddr.size())));
-        std::memcpy(p + kPhysAddrOffset, r.physAddr.data(),
-                    std::min(r.physAddr.size(), kPhysAddrSize));
+        // copy_n: an empty vector's data() may be null, which memcpy must not see.
+        std::copy_n(r.physAddr.begin(), std::min(r.physAddr.size(), kPhysAddrSize),
+                    p + kPhysAddrOffset);
         WriteU32(p + kAdminStatusOffset, r.adminStatus);
         WriteU32(p + kOperStatusOffset, r.operStatus);
         WriteU32(p + kLastChangeOffset, r.lastChange);

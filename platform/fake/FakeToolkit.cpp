@@ -23,7 +23,8 @@ FakeToolkit::FakeToolkit() = default;
 
 void FakeToolkit::Raise(const char* name, void (FormHandlers::*handler)()) {
     if (!m_form || unloaded) return;
-    RaiseEvent(name, [&] { (m_form->*handler)(); });
+    FormHandlers* form = m_form;
+    RaiseEvent(name, [form, handler] { (form->*handler)(); });
 }
 
 void FakeToolkit::Load(FormHandlers& form) {
