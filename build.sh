@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libmnl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick
+  iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
 )
 
