@@ -1,6 +1,8 @@
 #include "CIpHelper.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "IfTableLayout.h"
@@ -31,9 +33,13 @@ const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
 std::u16string RowName(const std::uint8_t* row) {
     std::u16string name(kNameUnits, u'\0');
-    for (std::size_t i = 0; i < kNameUnits; ++i)
-        name[i] =
-            static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(name.data(), row + kNameOffset, kNameUnits * 2);
+    } else {
+        for (std::size_t i = 0; i < kNameUnits; ++i)
+            name[i] =
+                static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
+    }
     return name;
 }
 
@@ -55,26 +61,34 @@ void CIpHelper::FillInterfaces() {
         return;
     }
 
-    std::vector<std::uint8_t> buffer(size);
+    // The buffer is kept between reads: a fresh one of a large table costs
+    // page faults and zeroing on every tick.
+    if (size > m_buffer.size() || size < m_buffer.size() / 4)
+        m_buffer = std::vector<std::uint8_t>(size);
     std::uint32_t filled = size;
-    if (source.GetIfTable(buffer.data(), &filled, 0) != kNoError) return;
-    // Trust neither count: read only rows that lie wholly inside the buffer.
-    const std::size_t length = std::min<std::size_t>(filled, buffer.size());
+    if (source.GetIfTable(size > 0 ? m_buffer.data() : nullptr, &filled, 0) != kNoError) return;
+    // Trust neither count: read only rows that lie wholly inside what was asked for.
+    const std::size_t length = std::min<std::size_t>(filled, size);
     if (length < kRowsOffset) return;
-    const std::uint8_t* image = buffer.data();
+    const std::uint8_t* image = m_buffer.data();
     const std::size_t fit = (length - kRowsOffset) / kRowSize;
     const std::size_t rows = std::min<std::size_t>(ReadU32(image + kNumEntriesOffset), fit);
     m_interfaces->Reserve(rows);
 
     const double bootTime = source.BootTime();
+    // Most rows share their up-time value (0: before the source saw them).
+    std::uint32_t lastUptime = 0;
+    OleDate lastDate = OleDateFromUnixLocal(bootTime);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::uint8_t* row = image + kRowsOffset + i * kRowSize;
         auto field = [row](std::size_t offset) { return ReadU32(row + offset); };
         auto objInterface = std::make_shared<CInterface>();
 
-        std::u16string descr = m_seams->decoder->Decode({row + kDescrOffset, kDescrSize});
-        descr.resize(std::min<std::size_t>(descr.size(), field(kDescrLenOffset)));
-        objInterface->InterfaceDescription(std::move(descr));
+        // Only the valid bytes: in a multi-byte code page the characters of
+        // the whole field would not line up with the byte count.
+        const std::size_t descrLen = std::min<std::size_t>(field(kDescrLenOffset), kDescrSize);
+        objInterface->InterfaceDescription(
+            m_seams->decoder->Decode({row + kDescrOffset, descrLen}));
 
         const std::size_t addrLen = std::min<std::size_t>(field(kPhysAddrLenOffset), kPhysAddrSize);
         if (addrLen > 0) {
@@ -99,7 +113,11 @@ void CIpHelper::FillInterfaces() {
         objInterface->UnicastPacketsReceived(field(kInUcastPktsOffset));
         objInterface->UnknownProtocolPackets(field(kInUnknownProtosOffset));
         // Up-time in hundredths of a second, made the real moment it stands for.
-        objInterface->LastChange(OleDateFromUnixLocal(bootTime + field(kLastChangeOffset) / 100.0));
+        if (field(kLastChangeOffset) != lastUptime) {
+            lastUptime = field(kLastChangeOffset);
+            lastDate = OleDateFromUnixLocal(bootTime + lastUptime / 100.0);
+        }
+        objInterface->LastChange(lastDate);
         objInterface->MaximumTransmissionUnit(field(kMtuOffset));
         objInterface->OperationalStatus(field(kOperStatusOffset));
         objInterface->DiscardedOutgoingPackets(field(kOutDiscardsOffset));

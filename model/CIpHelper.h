@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CInterfaces.h"
 #include "Seams.h"
@@ -33,6 +34,7 @@ class CIpHelper {
     std::uint32_t m_BytesSent = 0;
     std::optional<Seams> m_seams;
     bool m_notSupportedShown = false;
+    std::vector<std::uint8_t> m_buffer;
 };
 
 }  // namespace qm

@@ -75,7 +75,7 @@ std::uint32_t FakeIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32_
         *pdwSize = static_cast<std::uint32_t>(a.image.size());
         return kErrorInsufficientBuffer;
     }
-    std::memcpy(pIfTable, a.image.data(), a.image.size());
+    std::copy(a.image.begin(), a.image.end(), pIfTable);
     *pdwSize = static_cast<std::uint32_t>(a.image.size());
     return kNoError;
 }
