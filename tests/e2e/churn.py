@@ -140,6 +140,7 @@ def body(session):
     start = time.monotonic()
     next_pick = start + 1.0
     next_look = start + 1.0
+    next_report = start + 300  # soak runs only
     worker.start()
     while worker.is_alive():
         time.sleep(0.05)
@@ -157,8 +158,9 @@ def body(session):
                 raise Failure(f"the program ended during the churn with {program.proc.returncode}"
                               f"\n{trace.tail()}")
             next_look = now + 1.0
-            if args.seconds > 120 and int(now - start) % 300 == 0:
-                log(f"{int(now - start)} s: {churn.issued} operations, VmRSS {program.rss_kib()} kB")
+            if now >= next_report:
+                next_report = now + 300
+                log(f"{now - start:.0f} s: {churn.issued} operations, VmRSS {program.rss_kib()} kB")
     worker.join()
     if churn.error:
         raise Failure(f"the churn itself failed: {churn.error}")
