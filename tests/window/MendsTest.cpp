@@ -187,6 +187,13 @@ TEST_F(WindowTest, NoTableOnTheSystemSaysSoOnceAndStillOpens) {
               std::vector<std::u16string>{u"IP Helper is not supported by this system."});
     EXPECT_TRUE(toolkit.visible);
     EXPECT_TRUE(toolkit.comboEntries.empty());
+
+    // The table becomes readable: the list fills, and nothing is said again.
+    TickWith({Nic(1, "lo: loopback", u"lo"), Nic(2, "eth0: Ethernet", u"eth0")});
+    EXPECT_EQ(toolkit.comboEntries, Entries({u"lo: loopback", u"eth0: Ethernet"}));
+    EXPECT_EQ(toolkit.comboIndex, 0);
+    EXPECT_EQ(CellText(1), u"lo");
+    EXPECT_EQ(messageBox->prompts.size(), 1u);
 }
 
 // The first refresh writes every row.
