@@ -304,6 +304,8 @@ class Program:
         inner = ["env", *(f"{k}={v}" for k, v in (extra_env or {}).items())]
         self.trace = Trace()
         self.errors = []
+        if log_path:
+            os.makedirs(os.path.dirname(log_path), exist_ok=True)
         self.log = open(log_path, "w") if log_path else None
         self.proc = subprocess.Popen(ns.exec_argv(inner + list(argv)), env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,

@@ -19,6 +19,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--deny", required=True, help="the preload library that refuses netlink")
 parser.add_argument("--screenshots", required=True)
+parser.add_argument("--logs", required=True, help="folder for the trace")
 parser.add_argument("--host", default=os.environ.get("QM_TRAY_HOST", "tint2"))
 args = parser.parse_args()
 
@@ -61,7 +62,7 @@ def body(session):
     display = Display(session, args.host)
     program = Program(session, ns, [args.program], display,
                       extra_env={"LD_PRELOAD": args.deny, "QM_DENY_NETLINK_WHILE": gate},
-                      log_path=os.path.join(args.screenshots, "..", "e2e-refusing-kernel.trace"))
+                      log_path=os.path.join(args.logs, "e2e-refusing-kernel.trace"))
     trace = program.trace
     watch = BoxWatch(display)
     session.cleanups.append(watch.close)

@@ -27,6 +27,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--build", required=True, help="the build folder to install from")
 parser.add_argument("--cmake", default="cmake")
 parser.add_argument("--screenshots", required=True)
+parser.add_argument("--logs", required=True, help="folder for the trace")
 parser.add_argument("--host", default=os.environ.get("QM_TRAY_HOST", "tint2"))
 args = parser.parse_args()
 
@@ -73,7 +74,7 @@ def body(session):
 
     display = Display(session, args.host)
     program = Program(session, ns, [binary], display,
-                      log_path=os.path.join(args.screenshots, "..", "e2e-whole-program.trace"))
+                      log_path=os.path.join(args.logs, "e2e-whole-program.trace"))
     trace = program.trace
 
     # The window with its 21 rows, filled by the first refresh before it shows.
