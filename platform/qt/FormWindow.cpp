@@ -157,6 +157,8 @@ void FormWindow::createTimer() {
 }
 
 void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
+    // Both captions are set on every refresh; the same text needs no layout.
+    if (label->text() == caption) return;
     label->setText(caption);
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
     const int needed = label->sizeHint().width();

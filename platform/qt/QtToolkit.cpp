@@ -74,6 +74,7 @@ struct QtToolkit::Impl {
     FormHandlers* form = nullptr;
     FormWindow* window = nullptr;
     TreeRows rows;
+    int image1Picture = 2;  // the design's first picture
 
     bool loaded = false;
     bool ticking = false;
@@ -283,6 +284,9 @@ void QtToolkit::SetImage1Picture(int n) {
     FormWindow& w = d_->W();
     if (n < 1 || n > Artwork::kCount) InvalidValue();
     if (TraceOn()) TraceLine("picture " + std::to_string(n));
+    // Every refresh sets the picture; only a new one is worth a repaint.
+    if (n == d_->image1Picture) return;
+    d_->image1Picture = n;
     w.Image1->setPixmap(d_->artwork.Picture(n));
 }
 
