@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -211,6 +212,8 @@ void QtToolkit::AddColumn(const std::u16string& header, float widthTwips) {
     const int column = tree->columnCount();
     tree->setColumnCount(column + 1);
     tree->headerItem()->setText(column, ShownText(header));
+    // The header item carries its own font, or the section ignores the design's.
+    tree->headerItem()->setFont(column, tree->header()->font());
     tree->setColumnWidth(column, d_->W().Pixels(widthTwips));
     if (TraceOn())
         TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
