@@ -131,7 +131,7 @@ int FakeToolkit::ComboListCount() const {
 
 std::u16string FakeToolkit::ComboItemText(int index) const {
     if (index < 0 || index >= ComboListCount()) InvalidValue();
-    return comboEntries[static_cast<std::size_t>(index)];
+    return Shown(comboEntries[static_cast<std::size_t>(index)]);
 }
 
 int FakeToolkit::ComboListIndex() const {
