@@ -202,7 +202,11 @@ class Display:
                            "--width", "96", "--heighttype", "pixel", "--height", "32",
                            "--transparent", "false", "--tint", "0x404040", "--expand", "false",
                            "--SetDockType", "true"], env=self.env)
-        wait_for(lambda: self.tray_manager(), 15, f"{host}'s notification area on {self.name}")
+        try:
+            wait_for(lambda: self.tray_manager(), 15, f"{host}'s notification area on {self.name}")
+        except Failure as e:
+            raise Failure(f"{e}\n  openbox: {session.output('openbox')}\n"
+                          f"  {host}: {session.output(host)}")
         log(f"display {self.name} with openbox and {host}")
 
     def x(self, *argv, check=True):
@@ -374,10 +378,20 @@ class Session:
         return p
 
     def spawn(self, argv, env=None, pass_fds=()):
-        p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, pass_fds=pass_fds, start_new_session=True)
+        out = open(os.path.join(self.tmpdir, os.path.basename(argv[0]) + ".log"), "w")
+        p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                             pass_fds=pass_fds, start_new_session=True)
+        out.close()
         self.procs.append(p)
         return p
+
+    def output(self, tool):
+        """What a helper started by spawn printed, for failure messages."""
+        try:
+            with open(os.path.join(self.tmpdir, tool + ".log")) as f:
+                return f.read()[-1500:]
+        except OSError:
+            return ""
 
     def close(self):
         for f in reversed(self.cleanups):

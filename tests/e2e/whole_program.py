@@ -52,6 +52,11 @@ def install(session):
     return os.path.join(prefix, "bin/quillmere")
 
 
+def window_lines(trace, mark):
+    """The tray callbacks and window states since mark, for failure messages."""
+    return ", ".join(l for l in trace.since(mark) if l.startswith(("callback", "state", "shown")))
+
+
 def combo_follows(program, ns, what):
     def same():
         _, _, combo, _ = program.trace.snapshot()
@@ -131,11 +136,18 @@ def body(session):
 
     # A left click on the icon brings it back.
     icon = display.tray_icon()
+    mark_restore = trace.count()
     display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
-    wait_for(lambda: display.viewable(window["id"]), 5, "the window back after a left click "
-             "on the tray icon\n" + trace.tail())
+    try:
+        wait_for(lambda: display.viewable(window["id"]), 5,
+                 "the window back after a left click on the tray icon")
+    except Failure as e:
+        raise Failure(f"{e}; the toolkit wrote: {window_lines(trace, mark_restore)}")
     wait_for(lambda: wid in display.client_list(), 5, "the window back in _NET_CLIENT_LIST")
-    time.sleep(0.7)  # past the double-click time
+    time.sleep(1.0)  # past the double-click time, and long enough to go again if it would
+    if not display.viewable(window["id"]):
+        raise Failure("the window went again after the tray brought it back; the toolkit "
+                      f"wrote: {window_lines(trace, mark_restore)}")
     log("restored from the tray")
 
     # A veth pair comes and goes; the list follows.
