@@ -69,7 +69,7 @@ def body(session):
 
     box = wait_for(watch.open_box, 20, f'a message box titled "{BOX_TITLE}"\n' + trace.tail())
     time.sleep(0.3)
-    frame = box["top"]
+    frame = (watch.open_box() or box)["top"]  # framed by now
     display.screenshot(os.path.join(args.screenshots, "e2e-message-box.png"),
                        (frame["x"], frame["y"], frame["w"], frame["h"]))
     log(f"message box {box['id']} {box['w']}x{box['h']}")

@@ -116,7 +116,7 @@ def body(session):
                      f"now {trace.snapshot()[1]})")
     log(f"totals received/sent {before} -> {after}")
     time.sleep(0.3)
-    frame = window["top"]
+    frame = display.window(WINDOW_TITLE)["top"]  # framed by now
     display.screenshot(os.path.join(args.screenshots, "e2e-window.png"),
                        (frame["x"], frame["y"], frame["w"], frame["h"]))
 
