@@ -127,7 +127,7 @@ def body(session):
     trace.mismatches = []
     trace.listeners.append(check_shown_name)
 
-    window = wait_for(lambda: display.window(WINDOW_TITLE), 20,
+    window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
                       f'a window "{WINDOW_TITLE}"\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 10, "the window viewable")
     program.refreshes_after(trace.count(), 3, 10)

@@ -332,6 +332,17 @@ class Program:
             except Failure as e:
                 self.errors.append(str(e))
 
+    def expect(self, cond, timeout, what):
+        """wait_for, but a program that ended fails at once, with its last words."""
+        def alive_cond():
+            v = cond()
+            if not v and self.proc.poll() is not None:
+                self.reader.join(2)
+                raise Failure(f"the program ended with {self.proc.returncode} before {what}"
+                              f"\n{self.trace.tail()}")
+            return v
+        return wait_for(alive_cond, timeout, what)
+
     def running(self):
         return self.proc.poll() is None
 

@@ -67,7 +67,7 @@ def body(session):
     watch = BoxWatch(display)
     session.cleanups.append(watch.close)
 
-    box = wait_for(watch.open_box, 20, f'a message box titled "{BOX_TITLE}"\n' + trace.tail())
+    box = program.expect(watch.open_box, 20, f'a message box titled "{BOX_TITLE}"\n' + trace.tail())
     time.sleep(0.3)
     frame = (watch.open_box() or box)["top"]  # framed by now
     display.screenshot(os.path.join(args.screenshots, "e2e-message-box.png"),
@@ -77,7 +77,7 @@ def body(session):
     display.key("Return")
     wait_for(lambda: not display.viewable(box["id"]), 5, "the message box gone after Return")
 
-    window = wait_for(lambda: display.window(WINDOW_TITLE), 10,
+    window = program.expect(lambda: display.window(WINDOW_TITLE), 10,
                       f'the window "{WINDOW_TITLE}" after the message box\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
     # Refused for ten more ticks (which write nothing): still running, list

@@ -83,7 +83,7 @@ def body(session):
     trace = program.trace
 
     # The window with its 21 rows, filled by the first refresh before it shows.
-    window = wait_for(lambda: display.window(WINDOW_TITLE), 20,
+    window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
                       f'a window "{WINDOW_TITLE}"\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 10, "the window viewable")
     lines = trace.since(0)
