@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libmnl-dev libudev-dev
+  qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev

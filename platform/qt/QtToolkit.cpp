@@ -20,6 +20,7 @@
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "Trace.h"
+#include "X11Hints.h"
 
 namespace qm::qt {
 
@@ -67,6 +68,9 @@ class TreeRows final : public ListRows {
 
 }  // namespace
 
+// How long after a restore the window manager may still act on an old mark.
+constexpr int kRestoreSettleMs = 500;
+
 struct QtToolkit::Impl {
     QApplication* app = nullptr;
     double twipsPerPixel = 15.0;
@@ -85,6 +89,10 @@ struct QtToolkit::Impl {
     bool inTrayCallback = false;
     bool activatePending = false;
     bool shownOnce = false;
+    // Just shown again in normal state: a minimize that the window manager
+    // reports now comes from a stale "start iconic" mark, not from the user.
+    bool restoring = false;
+    bool hiddenMinimized = false;
     WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
 
@@ -162,7 +170,15 @@ void QtToolkit::Create(FormHandlers& form) {
     QObject::connect(
         &w, &FormWindow::minimizedChanged, &w,
         [&d] {
-            if (d.window) d.OnStateChange(d.WidgetState());
+            if (!d.window) return;
+            if (d.restoring && d.state == WindowState::Normal &&
+                d.WidgetState() == WindowState::Minimized) {
+                d.restoring = false;
+                d.window->setWindowState(d.window->windowState() & ~Qt::WindowMinimized);
+                d.window->show();
+                return;
+            }
+            d.OnStateChange(d.WidgetState());
         },
         Qt::QueuedConnection);
 
@@ -306,6 +322,12 @@ void QtToolkit::Show() {
             w.move(screen->availableGeometry().center() - w.rect().center());
     }
     if (TraceOn()) TraceLine("shown 1");
+    if (d.state == WindowState::Normal && !w.isVisible() && d.hiddenMinimized) {
+        StartNormal(w);
+        d.restoring = true;
+        QTimer::singleShot(kRestoreSettleMs, &w, [&d] { d.restoring = false; });
+    }
+    d.hiddenMinimized = false;
     w.show();
     if (d.activatePending) {
         d.activatePending = false;
@@ -316,6 +338,7 @@ void QtToolkit::Show() {
 
 void QtToolkit::Hide() {
     if (TraceOn()) TraceLine("shown 0");
+    d_->hiddenMinimized = d_->state == WindowState::Minimized;
     d_->W().hide();
 }
 
