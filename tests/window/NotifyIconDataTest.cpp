@@ -4,20 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "NamedCases.h"
 #include "NotifyIconData.h"
 #include "Seams.h"
 
 namespace qm {
 namespace {
 
-// Cases print as their names.
-template <typename T>
-requires requires(const T& c) {
-    c.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using test_support::PrintTo;
 
 struct TipCase {
     const char* name;

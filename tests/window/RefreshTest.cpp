@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "NamedCases.h"
 #include "WindowFixture.h"
 
 namespace qm::test {
 namespace {
 
-// Cases print as their names.
-template <typename T>
-requires requires(const T& c) {
-    c.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using test_support::PrintTo;
 
 using fake::FakeToolkit;
 using fake::Row;

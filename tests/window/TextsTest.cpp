@@ -8,20 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "NamedCases.h"
 #include "Seams.h"
 #include "Texts.h"
 
 namespace qm {
 namespace {
 
-// Cases print as their names.
-template <typename T>
-requires requires(const T& c) {
-    c.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using test_support::PrintTo;
 
 std::string U8(const std::u16string& s) {
     return ToUtf8(s);
