@@ -32,15 +32,17 @@ namespace {
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
 std::u16string RowName(const std::uint8_t* row) {
-    std::u16string name(kNameUnits, u'\0');
+    // Units first, then the text: a text of 256 NULs filled afterwards would
+    // write every row's name twice.
+    char16_t units[kNameUnits];
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(name.data(), row + kNameOffset, kNameUnits * 2);
+        std::memcpy(units, row + kNameOffset, sizeof units);
     } else {
         for (std::size_t i = 0; i < kNameUnits; ++i)
-            name[i] =
+            units[i] =
                 static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
     }
-    return name;
+    return std::u16string(units, kNameUnits);
 }
 
 }  // namespace
