@@ -143,7 +143,11 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
         if (position > reading->Count()) return;
         current = reading->Item(position);
     }
-    if (current->InterfaceIndex() != m_entries[static_cast<std::size_t>(position - 1)].index)
+    // Renamed or replaced between the two reads: showing it now would put its
+    // values under the entry's old name. The next refresh rebuilds the list.
+    const Entry& entry = m_entries[static_cast<std::size_t>(position - 1)];
+    if (current->InterfaceIndex() != entry.index ||
+        current->InterfaceDescription() != entry.description)
         return;
 
     if (!m_PreviousInterface) m_PreviousInterface = std::make_shared<CInterface>();

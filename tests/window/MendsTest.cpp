@@ -147,6 +147,24 @@ TEST_F(WindowTest, AnotherInterfaceAtThePlaceInTheSecondReadChangesNothing) {
     EXPECT_EQ(CellText(1), u"two");
 }
 
+TEST_F(WindowTest, AnInterfaceRenamedBetweenTheReadsWaitsForTheNextRefresh) {
+    const std::vector<Row> two = {Nic(1, "one: veth", u"one"), Nic(2, "two: bridge", u"two")};
+    Start(two);
+    toolkit.UserChoosesEntry(1);
+    const std::vector<std::u16string> cells = toolkit.ShownCells();
+
+    const std::vector<Row> renamed = {Nic(1, "one: veth", u"one"), Nic(2, "br0: bridge", u"br0")};
+    source->ServeInTurn({Answer{.image = BuildImage(two)}, Answer{.image = BuildImage(renamed)}});
+    toolkit.Tick();
+    EXPECT_EQ(toolkit.ShownCells(), cells);
+    EXPECT_EQ(toolkit.comboEntries, Entries({u"one: veth", u"two: bridge"}));
+
+    toolkit.Tick();
+    EXPECT_EQ(toolkit.comboEntries, Entries({u"one: veth", u"br0: bridge"}));
+    EXPECT_EQ(toolkit.comboIndex, 1);
+    EXPECT_EQ(CellText(1), u"br0");
+}
+
 // An empty table at start-up.
 
 TEST_F(WindowTest, StartsWithoutInterfacesAndPicksThemUpLater) {
