@@ -16,7 +16,6 @@ from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program, entry_n
 
 # The design's places, twips, in the window's client area.
 COMBO = (240, 360, 4695, 315)
-EXIT_BUTTON = (5160, 720, 1215, 375)
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
@@ -186,13 +185,7 @@ def body(session):
     if trace.mismatches:
         raise Failure(f"{len(trace.mismatches)} refreshes showed a name that is not the selected "
                       f"entry's, first: {trace.mismatches[:5]}")
-    if program.errors:
-        raise Failure("errors escaped a handler: " + "; ".join(program.errors[:5]))
-
-    display.click_twips(window, *EXIT_BUTTON)
-    code = program.wait_exit(10)
-    if code != 0:
-        raise Failure(f"the program ended with {code} after E&xit")
+    program.exit_cleanly(display, window)
     log("E&xit: exit code 0")
 
 

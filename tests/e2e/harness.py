@@ -24,6 +24,10 @@ APP_CLASS = "quillmere"
 CLIENT_WIDTH_TWIPS = 6480
 
 
+# "E&xit" in the design, in twips: left, top, width, height.
+EXIT_BUTTON = (5160, 720, 1215, 375)
+
+
 class Failure(Exception):
     """What the test wanted to see and did not."""
 
@@ -360,6 +364,15 @@ class Program:
             raise Failure(f"the program still runs {timeout:g} s after it was told to end")
         self.reader.join(5)
         return code
+
+    def exit_cleanly(self, display, window):
+        """No error escaped a handler; "E&xit" ends the program with code 0."""
+        if self.errors:
+            raise Failure("errors escaped a handler: " + "; ".join(self.errors[:5]))
+        display.click_twips(window, *EXIT_BUTTON)
+        code = self.wait_exit(10)
+        if code != 0:
+            raise Failure(f"the program ended with {code} after E&xit")
 
     def kill(self):
         if self.proc.poll() is None:

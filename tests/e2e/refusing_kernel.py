@@ -13,7 +13,6 @@ from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program, entry_n
                      log, main, require, wait_for)
 
 BOX_TITLE = "Quillmere"
-EXIT_BUTTON = (5160, 720, 1215, 375)
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
@@ -103,12 +102,7 @@ def body(session):
 
     if len(watch.seen) != 1:
         raise Failure(f"{len(watch.seen)} message boxes shown, wanted one: {sorted(watch.seen)}")
-    if program.errors:
-        raise Failure("errors escaped a handler: " + "; ".join(program.errors[:5]))
-    display.click_twips(window, *EXIT_BUTTON)
-    code = program.wait_exit(10)
-    if code != 0:
-        raise Failure(f"the program ended with {code} after E&xit")
+    program.exit_cleanly(display, window)
     log("one message box; E&xit: exit code 0")
 
 
