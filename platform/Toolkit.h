@@ -61,6 +61,18 @@ class IToolkit {
     virtual void SetComboListIndex(int index) = 0;
     // Selects without raising the click (the window restores its choice after a rebuild).
     virtual void SetComboListIndexQuietly(int index) = 0;
+    // The entries below change one at a time and raise nothing. An index out of
+    // range throws std::invalid_argument("invalid property value").
+    // Inserts before index (index == count appends). The selected entry stays
+    // selected, at its new index; an empty list stays without a selection.
+    virtual void ComboInsertItem(int index, const std::u16string& text) = 0;
+    // Removing the selected entry leaves nothing selected (-1); removing
+    // another keeps the selected entry selected, at its new index.
+    virtual void ComboRemoveItem(int index) = 0;
+    // Replaces the entry's text; the selection stays as it is.
+    virtual void ComboSetItemText(int index, const std::u16string& text) = 0;
+    // Whether the user has the list open now, choosing.
+    virtual bool ComboDroppedDown() const = 0;
 
     virtual void SetCaption(Label label, const std::u16string& caption) = 0;
     // Image1 shows picture n (1-based) of ImageList2.

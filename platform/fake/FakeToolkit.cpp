@@ -46,6 +46,22 @@ void FakeToolkit::UserChoosesEntry(int index) {
     Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
+void FakeToolkit::UserOpensList() {
+    comboDroppedDown = true;
+}
+
+void FakeToolkit::UserPicksFromOpenList(int index) {
+    if (!comboDroppedDown) throw std::logic_error("the list is not open");
+    if (index < 0 || index >= static_cast<int>(comboEntries.size())) InvalidValue();
+    comboDroppedDown = false;
+    comboIndex = index;
+    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void FakeToolkit::UserClosesList() {
+    comboDroppedDown = false;
+}
+
 void FakeToolkit::TrayCallback(std::uint32_t code) {
     if (!m_form || unloaded) return;
     std::uint32_t message = 0, id = 0;
@@ -113,16 +129,48 @@ void FakeToolkit::Rows::SetSubItem(int row, const std::u16string& text) {
     m_owner.log.push_back("cell " + std::to_string(row));
 }
 
+void FakeToolkit::ComboChanged(std::string line) {
+    if (comboDroppedDown) ++comboChangesWhileOpen;
+    log.push_back(std::move(line));
+}
+
 void FakeToolkit::ComboAddItem(const std::u16string& text) {
     comboEntries.push_back(text);
-    log.push_back("combo add");
+    ComboChanged("combo add");
 }
 
 void FakeToolkit::ComboClear() {
     comboEntries.clear();
     comboIndex = -1;
     ++comboClears;
-    log.push_back("combo clear");
+    ComboChanged("combo clear");
+}
+
+void FakeToolkit::ComboInsertItem(int index, const std::u16string& text) {
+    if (index < 0 || index > ComboListCount()) InvalidValue();
+    comboEntries.insert(comboEntries.begin() + index, text);
+    if (comboIndex >= index) ++comboIndex;
+    ComboChanged("combo insert " + std::to_string(index));
+}
+
+void FakeToolkit::ComboRemoveItem(int index) {
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    comboEntries.erase(comboEntries.begin() + index);
+    if (comboIndex == index)
+        comboIndex = -1;
+    else if (comboIndex > index)
+        --comboIndex;
+    ComboChanged("combo remove " + std::to_string(index));
+}
+
+void FakeToolkit::ComboSetItemText(int index, const std::u16string& text) {
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    comboEntries[static_cast<std::size_t>(index)] = text;
+    ComboChanged("combo text " + std::to_string(index));
+}
+
+bool FakeToolkit::ComboDroppedDown() const {
+    return comboDroppedDown;
 }
 
 int FakeToolkit::ComboListCount() const {

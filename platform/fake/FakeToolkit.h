@@ -58,6 +58,12 @@ class FakeToolkit final : public IToolkit {
     void Load(FormHandlers& form);
     void Tick();
     void UserChoosesEntry(int index);
+    // The user opens the list and, later, picks entry index from it: the list
+    // closes, then the click is raised, as the real toolkits do.
+    void UserOpensList();
+    void UserPicksFromOpenList(int index);
+    // The user closes the open list without picking.
+    void UserClosesList();
     // The shell's callback for a mouse message over the icon, addressed with
     // the last record sent.
     void TrayCallback(std::uint32_t code);
@@ -73,6 +79,9 @@ class FakeToolkit final : public IToolkit {
     std::vector<std::u16string> comboEntries;
     int comboIndex = -1;
     int comboClears = 0;
+    bool comboDroppedDown = false;
+    // Changes to the entries made while the list was open.
+    int comboChangesWhileOpen = 0;
     std::u16string recvCaption = u"000 000 000";
     std::u16string sentCaption = u"000 000 000";
     int captionWrites = 0;
@@ -88,7 +97,8 @@ class FakeToolkit final : public IToolkit {
     int popupCount = 0;
     int unloadEvents = 0;
     // One line per call, in order: "column", "row", "cell <n>", "combo add",
-    // "combo clear", "index <n>", "index <n> quiet", "caption", "picture <n>",
+    // "combo clear", "combo insert <n>", "combo remove <n>", "combo text <n>",
+    // "index <n>", "index <n> quiet", "caption", "picture <n>",
     // "show", "hide", "refresh", "state <n>", "foreground", "popup",
     // "shell <dwMessage>", "unload".
     std::vector<std::string> log;
@@ -114,6 +124,10 @@ class FakeToolkit final : public IToolkit {
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;
+    void ComboInsertItem(int index, const std::u16string& text) override;
+    void ComboRemoveItem(int index) override;
+    void ComboSetItemText(int index, const std::u16string& text) override;
+    bool ComboDroppedDown() const override;
     void SetCaption(Label label, const std::u16string& caption) override;
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
@@ -143,6 +157,7 @@ class FakeToolkit final : public IToolkit {
     };
 
     void Raise(const char* name, void (FormHandlers::*handler)());
+    void ComboChanged(std::string line);
     void ChangeState(WindowState state);
 
     FormHandlers* m_form = nullptr;

@@ -33,6 +33,22 @@ QFont DesignFont(bool bold, double twipsPerPixel) {
     return font;
 }
 
+bool DropDownList::PopupOpen() const {
+    // A popup that Qt closed on its own (the window lost focus) counts as closed.
+    return open_ && view()->isVisible();
+}
+
+void DropDownList::showPopup() {
+    open_ = true;
+    QComboBox::showPopup();
+}
+
+void DropDownList::hidePopup() {
+    // Closed from here on: a pick is reported after the list hides.
+    open_ = false;
+    QComboBox::hidePopup();
+}
+
 FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -84,7 +100,7 @@ QLabel* FormWindow::createLabel(QWidget* parent, const QString& caption, const T
 void FormWindow::createSelectInterface() {
     Frame1 = createFrame(QStringLiteral("&Select Interface"), kFrame1);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Combo1 = new QComboBox(Frame1);
+    Combo1 = new DropDownList(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     Combo1->setFont(DesignFont(false, twipsPerPixel_));

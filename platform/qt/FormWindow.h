@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QComboBox>
 #include <QWidget>
 
 #include "Design.h"
 
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -14,6 +14,18 @@ class QTreeWidget;
 namespace qm::qt {
 
 class Artwork;
+
+// Combo1, which also knows whether the user has its list open.
+class DropDownList final : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    bool PopupOpen() const;
+    void showPopup() override;
+    void hidePopup() override;
+
+  private:
+    bool open_ = false;
+};
 
 // frmInterfaces as its design lays it out, in pixels of the screen it starts on.
 // The controls keep their design names; the toolkit wires them to the handlers.
@@ -33,7 +45,7 @@ class FormWindow : public QWidget {
     QPushButton* cmdHide = nullptr;
     QPushButton* cmdExit = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QComboBox* Combo1 = nullptr;
+    DropDownList* Combo1 = nullptr;
     QGroupBox* Frame2 = nullptr;
     QTreeWidget* lvInterfaceInfo = nullptr;
     QGroupBox* Frame3 = nullptr;

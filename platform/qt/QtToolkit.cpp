@@ -290,6 +290,39 @@ void QtToolkit::SetComboListIndexQuietly(int index) {
     combo->setCurrentIndex(index);
 }
 
+void QtToolkit::ComboInsertItem(int index, const std::u16string& text) {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < 0 || index > combo->count()) InvalidValue();
+    const QString shown = ShownText(text);
+    if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(shown));
+    const bool none = combo->currentIndex() < 0;
+    combo->insertItem(index, shown);
+    // Qt selects the first entry of an empty list by itself.
+    if (none) combo->setCurrentIndex(-1);
+}
+
+void QtToolkit::ComboRemoveItem(int index) {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < 0 || index >= combo->count()) InvalidValue();
+    if (TraceOn()) TraceLine("combo remove " + std::to_string(index));
+    const bool selected = combo->currentIndex() == index;
+    combo->removeItem(index);
+    // Qt moves the selection to a neighbour; the window chooses instead.
+    if (selected) combo->setCurrentIndex(-1);
+}
+
+void QtToolkit::ComboSetItemText(int index, const std::u16string& text) {
+    QComboBox* combo = d_->W().Combo1;
+    if (index < 0 || index >= combo->count()) InvalidValue();
+    const QString shown = ShownText(text);
+    if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(shown));
+    combo->setItemText(index, shown);
+}
+
+bool QtToolkit::ComboDroppedDown() const {
+    return d_->W().Combo1->PopupOpen();
+}
+
 void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
     FormWindow& w = d_->W();
     const bool recv = label == Label::lblRecv;

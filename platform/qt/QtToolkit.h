@@ -17,6 +17,8 @@
 //   cell <row> <text>                    caption lblRecv|lblSent <text>
 //   picture <n>                          combo <entry index> <text>
 //   combo clear                          index <n> | index <n> quiet
+//   combo insert <index> <text>          combo remove <index>
+//   combo text <index> <text>            index <n> chosen
 //   shown 1 | shown 0                    state 0 | state 1
 //   refresh                              foreground <1|0>
 //   popup | popup skipped                unload
@@ -60,6 +62,10 @@ class QtToolkit final : public IToolkit {
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;
+    void ComboInsertItem(int index, const std::u16string& text) override;
+    void ComboRemoveItem(int index) override;
+    void ComboSetItemText(int index, const std::u16string& text) override;
+    bool ComboDroppedDown() const override;
 
     void SetCaption(Label label, const std::u16string& caption) override;
     void SetImage1Picture(int n) override;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "FakeToolkit.h"
@@ -43,6 +46,11 @@ class Rig {
     // column 0 is the row's label, column 1 its value.
     virtual std::u16string ShownCell(int row, int column) = 0;
     virtual std::u16string ShownComboEntry(int index) = 0;
+    // The user opens the drop-down list, picks an entry from it with the
+    // keyboard, or closes it again without a pick.
+    virtual void OpenList() = 0;
+    virtual void PickFromOpenList(int index) = 0;
+    virtual void CloseList() = 0;
     // Lets whatever the toolkit queued arrive.
     virtual void Settle() = 0;
 };
@@ -59,6 +67,9 @@ class FakeRig final : public Rig {
     std::u16string ShownComboEntry(int index) override {
         return qm::fake::Shown(kit.comboEntries.at(index));
     }
+    void OpenList() override { kit.UserOpensList(); }
+    void PickFromOpenList(int index) override { kit.UserPicksFromOpenList(index); }
+    void CloseList() override { kit.UserClosesList(); }
     void Settle() override {}
 
     qm::fake::FakeToolkit kit;
@@ -76,9 +87,20 @@ class QtRig final : public Rig {
     std::u16string ShownComboEntry(int index) override {
         return kit.Window()->Combo1->itemText(index).toStdU16String();
     }
+    void OpenList() override { kit.Window()->Combo1->showPopup(); }
+    void PickFromOpenList(int index) override {
+        QAbstractItemView* view = kit.Window()->Combo1->view();
+        view->setCurrentIndex(view->model()->index(index, 0));
+        Press(view, Qt::Key_Return);
+    }
+    void CloseList() override { Press(kit.Window()->Combo1->view(), Qt::Key_Escape); }
     void Settle() override { qm::test::SpinFor(100); }
 
   private:
+    static void Press(QWidget* target, Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
     QTreeWidget* Tree() {
         // Found by name, as a user's accessibility tool would find it.
         auto* tree = kit.Window()->findChild<QTreeWidget*>(QStringLiteral("lvInterfaceInfo"));
@@ -109,7 +131,8 @@ class TranscriptForm final : public qm::FormHandlers {
     void Form_Unload(int&) override { Note("Form_Unload"); }
     void Timer1_Timer() override { Note("Timer1_Timer"); }
     void Combo1_Click() override {
-        Note("Combo1_Click (index " + std::to_string(kit_.ComboListIndex()) + ")");
+        Note("Combo1_Click (index " + std::to_string(kit_.ComboListIndex()) +
+             (kit_.ComboDroppedDown() ? ", list open)" : ")"));
     }
     void cmdExit_Click() override { Note("cmdExit_Click"); }
     void cmdHide_Click() override { Note("cmdHide_Click"); }
@@ -133,6 +156,21 @@ struct Steps {
 
     void Mark(const std::string& line) { out.push_back(line); }
     void Index() { Mark("index " + std::to_string(kit.ComboListIndex())); }
+    void Open() { Mark(kit.ComboDroppedDown() ? "list open" : "list closed"); }
+    void List() {
+        std::string line = "entries";
+        for (int i = 0; i < kit.ComboListCount(); ++i)
+            line += " " + Printable(rig.ShownComboEntry(i));
+        Mark(line + ", index " + std::to_string(kit.ComboListIndex()));
+    }
+    void Refused(const std::function<void()>& call) {
+        try {
+            call();
+            Mark("accepted");
+        } catch (const std::invalid_argument& e) {
+            Mark(std::string("refused: ") + e.what());
+        }
+    }
     void State() { Mark("state " + std::to_string(static_cast<int>(kit.GetWindowState()))); }
     void Rows() {
         Mark("count " + std::to_string(kit.ListItems().Count()) + ", shown " +
@@ -263,6 +301,90 @@ const Behaviour kBehaviours[] = {
              s.Mark("entry " + std::to_string(i) + ": " + Printable(s.rig.ShownComboEntry(i)));
      },
      {"entries 2", "entry 0: Intel", "entry 1: lo"}},
+
+    {"InsertingKeepsTheSelectedEntrySelected",
+     [](Steps& s) {
+         s.Entries({u"a", u"b"});
+         s.kit.SetComboListIndexQuietly(1);
+         s.kit.ComboInsertItem(0, u"x");
+         s.List();
+         s.kit.ComboInsertItem(3, std::u16string(u"y\0z", 3));
+         s.kit.ComboInsertItem(2, u"m");
+         s.List();
+         s.Refused([&] { s.kit.ComboInsertItem(6, u"far"); });
+         s.Refused([&] { s.kit.ComboInsertItem(-1, u"before"); });
+         s.rig.Settle();
+         s.List();
+     },
+     {"entries x a b, index 2", "entries x a m b y, index 3", "refused: invalid property value",
+      "refused: invalid property value", "entries x a m b y, index 3"}},
+
+    {"InsertingIntoAListWithoutSelectionSelectsNothing",
+     [](Steps& s) {
+         s.kit.ComboInsertItem(0, u"a");
+         s.kit.ComboInsertItem(0, u"b");
+         s.rig.Settle();
+         s.List();
+     },
+     {"entries b a, index -1"}},
+
+    {"RemovingTheSelectedEntryLeavesNoSelection",
+     [](Steps& s) {
+         s.Entries({u"a", u"b", u"c", u"d"});
+         s.kit.SetComboListIndexQuietly(2);
+         s.kit.ComboRemoveItem(0);
+         s.List();
+         s.kit.ComboRemoveItem(2);
+         s.List();
+         s.kit.ComboRemoveItem(1);
+         s.rig.Settle();
+         s.List();
+         s.Refused([&] { s.kit.ComboRemoveItem(1); });
+         s.kit.ComboRemoveItem(0);
+         s.List();
+     },
+     {"entries b c d, index 1", "entries b c, index 1", "entries b, index -1",
+      "refused: invalid property value", "entries, index -1"}},
+
+    {"RenamingAnEntryKeepsTheSelection",
+     [](Steps& s) {
+         s.Entries({u"a", u"b"});
+         s.kit.SetComboListIndexQuietly(1);
+         s.kit.ComboSetItemText(1, std::u16string(u"b2\0tail", 7));
+         s.kit.ComboSetItemText(0, u"a2");
+         s.List();
+         s.Refused([&] { s.kit.ComboSetItemText(2, u"none"); });
+     },
+     {"entries a2 b2, index 1", "refused: invalid property value"}},
+
+    {"TheListIsDroppedDownFromOpeningUntilItCloses",
+     [](Steps& s) {
+         s.Entries({u"a", u"b"});
+         s.kit.SetComboListIndexQuietly(0);
+         s.Open();
+         s.rig.OpenList();
+         s.rig.Settle();
+         s.Open();
+         s.rig.CloseList();
+         s.Open();
+         s.rig.Settle();
+         s.Open();
+         s.Index();
+     },
+     {"list closed", "list open", "list closed", "list closed", "index 0"}},
+
+    {"APickFromTheOpenListClosesItBeforeTheClick",
+     [](Steps& s) {
+         s.Entries({u"a", u"b", u"c"});
+         s.kit.SetComboListIndexQuietly(0);
+         s.rig.OpenList();
+         s.rig.Settle();
+         s.rig.PickFromOpenList(2);
+         s.rig.Settle();
+         s.Open();
+         s.Index();
+     },
+     {"Combo1_Click (index 2)", "list closed", "index 2"}},
 
     {"MinimizeThenNormalResizesOncePerChange",
      [](Steps& s) {
