@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "DateTimeText.h"
 #include "Texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char16_t c : grouped)
             if (c != u' ') digits += c;
         if (value == 0 ? !grouped.empty() : digits != decimal) __builtin_trap();
-        if (!grouped.empty() && (grouped.front() == u' ' || grouped.back() == u' ')) __builtin_trap();
+        if (!grouped.empty() && (grouped.front() == u' ' || grouped.back() == u' '))
+            __builtin_trap();
     }
     qm::InterfaceTypeText(value);
     qm::AdminStatusText(value);
     qm::OperationalStatusText(value);
-    qm::DateTimeText(date);
+    qm::MakePlainDateTimeText()->Text(date);
     return 0;
 }

@@ -67,7 +67,7 @@ bool RowDiffers(int row, const CInterface& current, const CInterface& shown) {
     return ValueOf(row, current) != ValueOf(row, shown);
 }
 
-std::u16string RowText(int row, const CInterface& r) {
+std::u16string RowText(int row, const CInterface& r, const IDateTimeText& dateTime) {
     switch (row) {
         case 1:
             return r.InterfaceName();
@@ -82,7 +82,7 @@ std::u16string RowText(int row, const CInterface& r) {
         case 8:
             return OperationalStatusText(r.OperationalStatus());
         case 9:
-            return DateTimeText(r.LastChange());
+            return dateTime.Text(r.LastChange());
         case 10:
             return GroupedNumberText(r.OctetsReceived(), kTwelvePlaces);
         case 16:

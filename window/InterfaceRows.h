@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "CInterface.h"
+#include "DateTimeText.h"
 
 // The list's 21 rows: their labels, how a row's value is compared and the
 // text its second cell receives.
@@ -40,7 +41,7 @@ inline constexpr std::array<std::u16string_view, kRowCount> kRowLabels{{
 // integers and date-times as numbers, texts character for character.
 bool RowDiffers(int row, const CInterface& current, const CInterface& shown);
 
-// The text of row (1-based) for the record.
-std::u16string RowText(int row, const CInterface& record);
+// The text of row (1-based) for the record; dates in the words of dateTime.
+std::u16string RowText(int row, const CInterface& record, const IDateTimeText& dateTime);
 
 }  // namespace qm

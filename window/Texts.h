@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "OleDate.h"
-
 // The texts the window shows for the values of a record and for the totals.
 // Pure functions: no state, no toolkit.
 namespace qm {
@@ -26,10 +24,5 @@ std::u16string GroupedNumberText(std::uint32_t value, std::u16string_view patter
 std::u16string InterfaceTypeText(std::uint32_t code);
 std::u16string AdminStatusText(std::uint32_t code);
 std::u16string OperationalStatusText(std::uint32_t code);
-
-// The short date, a blank and the time with seconds, in the process's LC_TIME;
-// no time at exactly midnight, no date on the zero date. A value outside the
-// dates an OLE date can hold (or not a number) gives the empty text.
-std::u16string DateTimeText(OleDate value);
 
 }  // namespace qm

@@ -29,10 +29,14 @@ std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPe
     return static_cast<std::int32_t>(r);
 }
 
-frmInterfaces::frmInterfaces(IToolkit& toolkit) : m_toolkit(toolkit) {}
+frmInterfaces::frmInterfaces(IToolkit& toolkit)
+    : m_toolkit(toolkit), m_dateTimeText(MakePlainDateTimeText()) {}
 
-frmInterfaces::frmInterfaces(IToolkit& toolkit, Seams seams)
-    : m_toolkit(toolkit), m_seams(std::move(seams)) {}
+frmInterfaces::frmInterfaces(IToolkit& toolkit, Seams seams,
+                             std::shared_ptr<const IDateTimeText> dateTimeText)
+    : m_toolkit(toolkit),
+      m_seams(std::move(seams)),
+      m_dateTimeText(dateTimeText ? std::move(dateTimeText) : MakePlainDateTimeText()) {}
 
 void frmInterfaces::Form_Load() {
     m_toolkit.AddColumn(u"Parameter", 3000);
@@ -158,7 +162,7 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
     ListRows& rows = m_toolkit.ListItems();
     for (int row = 1; row <= kRowCount; ++row) {
         if (writeAll || RowDiffers(row, *current, *m_PreviousInterface))
-            rows.SetSubItem(row, RowText(row, *current));
+            rows.SetSubItem(row, RowText(row, *current, *m_dateTimeText));
     }
 
     TrafficSummary();

@@ -8,6 +8,7 @@
 
 #include "CInterface.h"
 #include "CIpHelper.h"
+#include "DateTimeText.h"
 #include "NotifyIconData.h"
 #include "Seams.h"
 #include "Toolkit.h"
@@ -27,8 +28,10 @@ std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPe
 class frmInterfaces final : public FormHandlers {
   public:
     explicit frmInterfaces(IToolkit& toolkit);
-    // The reader gets these seams instead of the program's defaults.
-    frmInterfaces(IToolkit& toolkit, Seams seams);
+    // The reader gets these seams instead of the program's defaults; without a
+    // date-time text of the platform, dates are written as the C locale does.
+    frmInterfaces(IToolkit& toolkit, Seams seams,
+                  std::shared_ptr<const IDateTimeText> dateTimeText = nullptr);
 
     void Form_Load() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
@@ -61,6 +64,7 @@ class frmInterfaces final : public FormHandlers {
 
     IToolkit& m_toolkit;
     std::optional<Seams> m_seams;
+    std::shared_ptr<const IDateTimeText> m_dateTimeText;
     std::shared_ptr<CIpHelper> m_ipHelper;
     NotifyIconData m_nid;
     std::shared_ptr<CInterface> m_PreviousInterface;

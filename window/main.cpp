@@ -8,11 +8,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    qm::SetDefaultSeams([] {
-        return qm::Seams{qm::lnx::MakeIfTableSource(), qm::qt::MakeMessageBox(),
-                         qm::lnx::MakeAnsiDecoder()};
-    });
     qm::qt::QtToolkit toolkit;
-    qm::frmInterfaces form(toolkit);
+    qm::frmInterfaces form(toolkit,
+                           qm::Seams{qm::lnx::MakeIfTableSource(), qm::qt::MakeMessageBox(),
+                                     qm::lnx::MakeAnsiDecoder()},
+                           qm::lnx::MakeDateTimeText());
     return toolkit.Run(form);
 }

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "DateTimeText.h"
 #include "Seams.h"
 
-// The kernel's interface table over rtnetlink, and the locale's 8-bit code page.
+// The kernel's interface table over rtnetlink, the locale's 8-bit code page and
+// its date-time text.
 namespace qm::lnx {
 
 struct SourceOptions {
@@ -41,5 +43,7 @@ class LinuxIfTableSource final : public IIfTableSource {
 
 std::shared_ptr<IIfTableSource> MakeIfTableSource();
 std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
+// strftime's %x and %X in the process's LC_TIME, decoded from its code set.
+std::shared_ptr<const IDateTimeText> MakeDateTimeText();
 
 }  // namespace qm::lnx

@@ -1,5 +1,3 @@
-#include <clocale>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -8,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DateTimeCases.h"
+#include "DateTimeText.h"
 #include "NamedCases.h"
 #include "Seams.h"
 #include "Texts.h"
@@ -111,62 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"OperLargest", OperationalStatusText, 4294967295u, "4294967295"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct DateCase {
-    const char* name;
-    double value;
-    const char* text;
-};
+using test_support::DateCase;
 
-// Under LC_TIME=C: %x is mm/dd/yy, %X is HH:MM:SS.
-class DateTimeTextTest : public ::testing::TestWithParam<DateCase> {
-  protected:
-    void SetUp() override { ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr); }
-};
+class DateTimeTextTest : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(DateTimeTextTest, InTheCLocale) {
-    EXPECT_EQ(U8(DateTimeText(GetParam().value)), GetParam().text);
+TEST_P(DateTimeTextTest, WithoutALocale) {
+    EXPECT_EQ(U8(MakePlainDateTimeText()->Text(GetParam().value)), GetParam().text);
 }
 
-constexpr double kSecond = 1.0 / 86400.0;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, DateTimeTextTest,
-    ::testing::Values(DateCase{"ZeroDateIsMidnightAlone", 0.0, "00:00:00"},
-                      DateCase{"NoonOfTheZeroDate", 0.5, "12:00:00"},
-                      DateCase{"MidnightLeavesTheTimeOut", 1.0, "12/31/99"},
-                      DateCase{"DateAndTime", 1.75, "12/31/99 18:00:00"},
-                      DateCase{"OneSecondPastMidnight", 1.0 + kSecond, "12/31/99 00:00:01"},
-                      DateCase{"RoundsToTheSecond", 45000.0 + 3661.4 * kSecond,
-                               "03/15/23 01:01:01"},
-                      DateCase{"RoundsUpIntoTheNextDay", 45000.0 - 0.2 * kSecond, "03/15/23"},
-                      DateCase{"Millennium", 36526.0, "01/01/00"},
-                      DateCase{"BeforeTheZeroDateTimeCountsForward", -1.25, "12/29/99 06:00:00"},
-                      DateCase{"NegativeHalfDayIsTheZeroDate", -0.5, "12:00:00"},
-                      DateCase{"FirstDay", -657434.0, "01/01/00"},
-                      DateCase{"LastDay", 2958465.5, "12/31/99 12:00:00"},
-                      DateCase{"BeforeTheFirstDay", -657435.0, ""},
-                      DateCase{"AfterTheLastDay", 2958466.0, ""}, DateCase{"Huge", 1e300, ""},
-                      DateCase{"HugeNegative", -1e300, ""},
-                      DateCase{"Largest", std::numeric_limits<double>::max(), ""},
-                      DateCase{"Lowest", std::numeric_limits<double>::lowest(), ""},
-                      DateCase{"Infinity", kInf, ""}, DateCase{"NegativeInfinity", -kInf, ""},
-                      DateCase{"NotANumber", kNaN, ""},
-                      DateCase{"Denormal", std::numeric_limits<double>::denorm_min(), "00:00:00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, DateTimeTextTest, ::testing::ValuesIn(test_support::kDateRules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateTimeText, EveryBitPatternStepGivesTextOrNothing) {
-    ASSERT_NE(std::setlocale(LC_TIME, "C"), nullptr);
     // A sweep over the exponent range: every value either has a text of the
     // C locale's shape or none, never a NUL.
+    const auto plain = MakePlainDateTimeText();
     int withText = 0;
     for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 63); bits += 0x0003'3333'3333'3333) {
         for (std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
             const std::uint64_t b = bits | sign;
             double v;
             std::memcpy(&v, &b, sizeof v);
-            const std::u16string text = DateTimeText(v);
+            const std::u16string text = plain->Text(v);
             EXPECT_EQ(text.find(u'\0'), std::u16string::npos);
             EXPECT_LE(text.size(), 17u) << v;
             withText += !text.empty();
