@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "InterfaceRows.h"
 #include "Texts.h"
@@ -106,39 +107,106 @@ bool frmInterfaces::ListMatches(const CInterfaces& reading) const {
     return true;
 }
 
-void frmInterfaces::RebuildList(const CInterfaces& reading) {
+void frmInterfaces::FollowTable(const CInterfaces& reading) {
     const int selected = m_toolkit.ComboListIndex();
     std::optional<std::uint32_t> chosen;
     if (selected >= 0 && static_cast<std::size_t>(selected) < m_entries.size())
         chosen = m_entries[static_cast<std::size_t>(selected)].index;
 
-    m_entries.clear();
-    m_toolkit.ComboClear();
-    int keep = -1;
-    for (const std::shared_ptr<CInterface>& record : reading) {
-        if (chosen && keep < 0 && record->InterfaceIndex() == *chosen)
-            keep = static_cast<int>(m_entries.size());
-        m_toolkit.ComboAddItem(record->InterfaceDescription());
-        m_entries.push_back({record->InterfaceIndex(), record->InterfaceDescription()});
+    // Entries whose interface went, from the back so the places ahead hold.
+    std::unordered_map<std::uint32_t, int> wanted;
+    for (const std::shared_ptr<CInterface>& record : reading) ++wanted[record->InterfaceIndex()];
+    std::unordered_map<std::uint32_t, int> kept;
+    std::vector<bool> keep(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const std::uint32_t index = m_entries[i].index;
+        keep[i] = kept[index] < wanted[index];
+        if (keep[i]) ++kept[index];
     }
-    if (keep < 0 && !m_entries.empty()) keep = 0;
+    for (std::size_t i = m_entries.size(); i-- > 0;) {
+        if (keep[i]) continue;
+        m_toolkit.ComboRemoveItem(static_cast<int>(i));
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    // Then the table's order: entries in place are renamed, new ones go in
+    // where they stand, and an interface that moved is taken out and put back.
+    std::size_t place = 0;
+    for (const std::shared_ptr<CInterface>& record : reading) {
+        const std::uint32_t index = record->InterfaceIndex();
+        const std::u16string& description = record->InterfaceDescription();
+        const int at = static_cast<int>(place);
+        if (place < m_entries.size() && m_entries[place].index == index) {
+            --kept[index];
+        } else if (kept[index] == 0) {
+            m_toolkit.ComboInsertItem(at, description);
+            m_entries.insert(m_entries.begin() + at, Entry{index, description});
+        } else {
+            std::size_t from = place + 1;
+            while (m_entries[from].index != index) ++from;
+            m_toolkit.ComboRemoveItem(static_cast<int>(from));
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(from));
+            m_toolkit.ComboInsertItem(at, description);
+            m_entries.insert(m_entries.begin() + at, Entry{index, description});
+            --kept[index];
+        }
+        Entry& entry = m_entries[place];
+        if (entry.description != description) {
+            m_toolkit.ComboSetItemText(at, description);
+            entry.description = description;
+        }
+        ++place;
+    }
+
+    // The choice stays on its interface; when that went, on the first entry.
+    // Insertions and moves of others kept the selection on it already.
+    int choice = m_entries.empty() ? -1 : 0;
+    const int now = m_toolkit.ComboListIndex();
+    if (chosen && now >= 0 && m_entries[static_cast<std::size_t>(now)].index == *chosen) {
+        choice = now;
+    } else if (chosen) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].index != *chosen) continue;
+            choice = static_cast<int>(i);
+            break;
+        }
+    }
     // Quietly: this refresh goes on with the new position itself.
-    m_toolkit.SetComboListIndexQuietly(keep);
+    if (now != choice) m_toolkit.SetComboListIndexQuietly(choice);
+}
+
+int frmInterfaces::PlaceIn(const CInterfaces& reading, std::size_t entry) const {
+    int position = 0;
+    for (const std::shared_ptr<CInterface>& record : reading) {
+        ++position;
+        if (record->InterfaceIndex() == m_entries[entry].index) return position;
+    }
+    return 0;
 }
 
 void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
+    int selected = vntPosition - 1;
     std::int32_t position = vntPosition;
     std::int32_t count = 0;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
         count = reading->Count();
-        // An interface came or went: the list follows the table.
+        // An interface came or went: the list follows the table, except while
+        // the user has it open and is choosing from what it shows.
         if (!ListMatches(*reading)) {
-            RebuildList(*reading);
-            position = m_toolkit.ComboListIndex() + 1;
+            if (!m_toolkit.ComboDroppedDown()) {
+                FollowTable(*reading);
+                selected = m_toolkit.ComboListIndex();
+                position = selected + 1;
+            } else if (selected >= 0 && static_cast<std::size_t>(selected) < m_entries.size()) {
+                position = PlaceIn(*reading, static_cast<std::size_t>(selected));
+            } else {
+                position = 0;
+            }
         }
     }
     if (position < 1 || position > count) return;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= m_entries.size()) return;
 
     std::shared_ptr<CInterface> current;
     {
@@ -148,8 +216,8 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
         current = reading->Item(position);
     }
     // Renamed or replaced between the two reads: showing it now would put its
-    // values under the entry's old name. The next refresh rebuilds the list.
-    const Entry& entry = m_entries[static_cast<std::size_t>(position - 1)];
+    // values under the entry's old name. The next refresh renews the entry.
+    const Entry& entry = m_entries[static_cast<std::size_t>(selected)];
     if (current->InterfaceIndex() != entry.index ||
         current->InterfaceDescription() != entry.description)
         return;

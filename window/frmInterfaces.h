@@ -59,7 +59,10 @@ class frmInterfaces final : public FormHandlers {
     void TrafficSummary();
     void RestoreSequence();
     bool ListMatches(const CInterfaces& reading) const;
-    void RebuildList(const CInterfaces& reading);
+    // Changes only the entries that differ from the reading.
+    void FollowTable(const CInterfaces& reading);
+    // 1-based place of entry's interface in the reading; 0 when it is gone.
+    int PlaceIn(const CInterfaces& reading, std::size_t entry) const;
     void Notify(std::uint32_t dwMessage);
 
     IToolkit& m_toolkit;

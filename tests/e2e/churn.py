@@ -166,7 +166,8 @@ def body(session):
     elapsed = churn.elapsed
     log(f"churn: {churn.issued} operations in {churn.batches} batches over {elapsed:.1f} s "
         f"({churn.issued / elapsed:.0f}/s), {churn.failed} refused by the kernel; "
-        f"{picks} picks in the list, {trace_count(trace, 'combo clear')} list rebuilds seen")
+        f"{picks} picks in the list, {trace_count(trace, 'combo clear')} list rebuilds seen, "
+        f"{sum(l.startswith('combo ') for l in trace.since(0))} entry changes")
 
     # Settle: the kernel's links, then more refreshes, then the list must match.
     display.key("Escape")

@@ -102,13 +102,32 @@ class Trace:
             label, _, text = rest.partition(" ")
             self.captions[label] = text
         elif word == "combo":
-            if rest == "clear":
+            op, _, args = rest.partition(" ")
+            if op == "clear":
                 self.combo = []
+                self.index = -1
+            elif op in ("insert", "remove", "text"):
+                i, _, text = args.partition(" ")
+                i = int(i)
+                if not 0 <= i <= len(self.combo) - (op != "insert"):
+                    raise Failure(f"combo {op} at {i} in a list of {len(self.combo)}: {line}")
+                # The toolkit keeps the selection on its entry, or drops it with it.
+                if op == "insert":
+                    self.combo.insert(i, text)
+                    if self.index is not None and self.index >= i:
+                        self.index += 1
+                elif op == "remove":
+                    del self.combo[i]
+                    if self.index == i:
+                        self.index = -1
+                    elif self.index is not None and self.index > i:
+                        self.index -= 1
+                else:
+                    self.combo[i] = text
             else:
-                i, _, text = rest.partition(" ")
-                if int(i) != len(self.combo):
-                    raise Failure(f"combo entry {i} added to a list of {len(self.combo)}: {line}")
-                self.combo.append(text)
+                if int(op) != len(self.combo):
+                    raise Failure(f"combo entry {op} added to a list of {len(self.combo)}: {line}")
+                self.combo.append(args)
         elif word == "index":
             self.index = int(rest.split()[0])
         elif word == "shown":

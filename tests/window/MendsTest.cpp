@@ -27,7 +27,7 @@ bool Nested(const std::vector<std::string>& log) {
 
 // The list follows the table.
 
-TEST_F(WindowTest, ANewInterfaceRebuildsTheListAndKeepsTheChoice) {
+TEST_F(WindowTest, ANewInterfaceJoinsTheListAndKeepsTheChoice) {
     const Row eth = Nic(2, "Ethernet card", u"eth0");
     const Row wlan = Nic(3, "Wireless card", u"wlan0");
     Start({eth, wlan});
