@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -77,7 +78,13 @@ void CIpHelper::FillInterfaces() {
     const std::size_t rows = std::min<std::size_t>(ReadU32(image + kNumEntriesOffset), fit);
     m_interfaces->Reserve(rows);
 
-    const double bootTime = source.BootTime();
+    // Two clocks read one after the other put the moment a few microseconds
+    // apart on every read, which would change every LastChange; the kept one
+    // moves only when the wall clock has been set.
+    const double observed = source.BootTime();
+    if (!m_bootTime || !(std::fabs(observed - *m_bootTime) <= kBootTimeSlack))
+        m_bootTime = observed;
+    const double bootTime = *m_bootTime;
     // Most rows share their up-time value (0: before the source saw them).
     std::uint32_t lastUptime = 0;
     OleDate lastDate = OleDateFromUnixLocal(bootTime);

@@ -13,6 +13,10 @@ namespace qm {
 inline constexpr char16_t kNotSupportedMessage[] = u"IP Helper is not supported by this system.";
 inline constexpr char16_t kAppTitle[] = u"Quillmere";
 
+// How far the source's boot moment may wander, in seconds, before the reader
+// takes it for a setting of the wall clock.
+inline constexpr double kBootTimeSlack = 1.0;
+
 // Reads the whole interface table on every get of Interfaces.
 class CIpHelper {
   public:
@@ -34,6 +38,8 @@ class CIpHelper {
     std::uint32_t m_BytesSent = 0;
     std::optional<Seams> m_seams;
     bool m_notSupportedShown = false;
+    // The moment up-time 0 stands for, as this reader keeps it between reads.
+    std::optional<double> m_bootTime;
     std::vector<std::uint8_t> m_buffer;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,11 +57,13 @@ class FakeIfTableSource final : public IIfTableSource {
 
     std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
                              std::uint32_t bOrder) override;
-    double BootTime() const override { return bootTime; }
+    double BootTime() const override { return bootClock ? bootClock() : bootTime; }
 
     int calls = 0;
     int reads = 0;  // completed fills
     double bootTime = 1.7e9;
+    // When set, asked on every read instead of bootTime.
+    std::function<double()> bootClock;
 
   private:
     const Answer& Current() const;

@@ -141,7 +141,6 @@ constexpr std::uint32_t kOperNonOperational = 0;
 constexpr std::uint32_t kOperUnreachable = 1;
 constexpr std::uint32_t kOperDisconnected = 2;
 constexpr std::uint32_t kOperConnecting = 3;
-constexpr std::uint32_t kOperOperational = 5;
 
 struct KindWords {
     std::string_view kind;

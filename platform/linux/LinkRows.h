@@ -46,6 +46,7 @@ bool ParseStats(const nlmsghdr* nlh, std::uint32_t& index, Counters& out);
 // IANA ifType of a link.
 std::uint32_t IfType(const LinkInfo& link, bool wireless);
 // The table's operational status code from IFF_* flags and IF_OPER_*.
+inline constexpr std::uint32_t kOperOperational = 5;
 std::uint32_t OperStatus(std::uint32_t flags, std::uint8_t operstate);
 // Mb/s as ethtool gives it, in bits per second; 0 for unknown, saturating.
 std::uint32_t SpeedBps(std::uint32_t mbps);

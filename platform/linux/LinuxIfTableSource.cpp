@@ -124,7 +124,11 @@ struct LinuxIfTableSource::Impl {
     void Rebuild(Link& l, bool facts) {
         if (facts) {
             l.hardware = detail::LookUpHardware(udevContext, l.info);
-            l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
+            // Only a link that carries traffic has a speed: the drivers of virtual
+            // links name one even while down or without carrier, sysfs none.
+            l.fields.speed = l.fields.operStatus == detail::kOperOperational
+                                 ? detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name))
+                                 : 0;
         }
         l.fields.type = detail::IfType(l.info, l.hardware.wireless);
         l.fields.descr = detail::EncodeForLocale(

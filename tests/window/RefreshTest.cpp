@@ -159,6 +159,37 @@ TEST_F(WindowTest, UnchangedValuesWriteNoCell) {
     EXPECT_EQ(toolkit.shellRequests.back().dwMessage, shell::NIM_MODIFY);
 }
 
+// The boot moment as two clocks read apart give it: a few microseconds off
+// on every read, around a wall clock that the test can set.
+struct JitteringClock {
+    double wall = 1.7e9;
+    unsigned step = 0;
+    double operator()() { return wall + 1e-6 * static_cast<double>((step++ * 7919u) % 23u); }
+};
+
+TEST_F(WindowTest, AJitteringBootMomentRewritesNoDateAndASetClockRewritesItOnce) {
+    auto clock = std::make_shared<JitteringClock>();
+    source->bootClock = [clock] { return (*clock)(); };
+    Row r = Nic(1, "card");
+    r.lastChange = 12345;
+    Start({r});
+    const std::u16string first = CellText(9);
+    ASSERT_FALSE(first.empty());
+    const int writesAtStart = toolkit.cells.at(8).writes;
+
+    for (int i = 0; i < 300; ++i) toolkit.Tick();
+    EXPECT_EQ(toolkit.cells.at(8).writes, writesAtStart);
+    EXPECT_EQ(toolkit.cellWrites, 21);
+
+    // The wall clock set one hour ahead, then quiet again.
+    clock->wall += 3600.0;
+    for (int i = 0; i < 50; ++i) toolkit.Tick();
+    EXPECT_EQ(toolkit.cells.at(8).writes, writesAtStart + 1);
+    EXPECT_EQ(toolkit.cellWrites, 22);
+    EXPECT_EQ(ToUtf8(first), "11/14/23 22:15:23");
+    EXPECT_EQ(ToUtf8(CellText(9)), "11/14/23 23:15:23");
+}
+
 TEST_F(WindowTest, SwitchingRewritesExactlyTheRowsThatDiffer) {
     Row a = Nic(2, "first", u"eth0");
     a.speed = 100000000;

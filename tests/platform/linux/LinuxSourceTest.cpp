@@ -116,7 +116,8 @@ class Inside {
 };
 
 // Two namespaces: "a", where the source runs, with lo, a veth end, a bridge,
-// a tun device and a second veth pair that stays down; "b" with the peer.
+// a tun and a tap device (up, no process behind them) and a second veth pair
+// that stays down; "b" with the peer.
 class LinuxSource : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -135,7 +136,8 @@ class LinuxSource : public ::testing::Test {
             b + " link set vb up && ip -n " + b + " link set lo up && ip -n " + b +
             " addr add 10.77.0.2/24 dev vb && ip -n " + a + " link add br0 type bridge && ip -n " +
             a + " link set br0 up && ip -n " + a + " tuntap add mode tun name tn0 && ip -n " + a +
-            " link set tn0 up && ip -n " + a + " link add vc type veth peer name vd";
+            " link set tn0 up && ip -n " + a + " tuntap add mode tap name tp0 && ip -n " + a +
+            " link set tp0 up && ip -n " + a + " link add vc type veth peer name vd";
         ASSERT_EQ(Sh(batch), 0) << batch;
         // Carrier reaches operstate through the kernel's link watch, a little later.
         ASSERT_TRUE(WaitFor([&] {
@@ -217,7 +219,7 @@ TEST_F(LinuxSource, RowsMatchWhatIpSays) {
         const char* word;
     } expected[] = {
         {"lo", 24, 1, 5, "loopback"}, {"va", 6, 1, 5, "veth"}, {"br0", 6, 1, -1, "bridge"},
-        {"tn0", 131, 1, 2, "tun"},    {"vc", 6, 2, 0, "veth"},
+        {"tn0", 131, 1, 2, "tun"},    {"tp0", 6, 1, 2, "tap"}, {"vc", 6, 2, 0, "veth"},
     };
     for (const auto& e : expected) {
         const auto r = Named(records, e.name);
@@ -235,17 +237,31 @@ TEST_F(LinuxSource, RowsMatchWhatIpSays) {
     EXPECT_EQ(Text(Named(records, "lo")->InterfaceDescription()), "lo: loopback");
 }
 
-TEST_F(LinuxSource, SpeedIsWhatTheDriverSays) {
+TEST_F(LinuxSource, SpeedIsKnownOnlyWhileALinkCarriesTraffic) {
     CIpHelper helper = Helper();
-    const auto records = Read(helper);
-    for (const char* name : {"va", "tn0"}) {
-        const std::string sysfs =
-            Capture("ip netns exec " + a + " cat /sys/class/net/" + name + "/speed 2>/dev/null");
-        const long long mbps = sysfs.empty() ? -1 : std::stoll(sysfs);
-        const std::uint64_t bps = mbps <= 0 ? 0 : static_cast<std::uint64_t>(mbps) * 1000000u;
-        EXPECT_EQ(Named(records, name)->Speed(), std::min<std::uint64_t>(bps, 4294967295u))
-            << name << " says " << sysfs;
+    auto records = Read(helper);
+    struct Expect {
+        const char* name;
+        std::uint32_t speed;
+    } expected[] = {
+        {"va", 4294967295u},             // veth says 10 Gb/s: beyond the 32-bit range
+        {"vc", 0},                       // down; its driver still names 10 Gb/s
+        {"tn0", 0},                      // up, no process: no carrier
+        {"tp0", 0},          {"lo", 0},  // no ethtool answer
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(Named(records, e.name)) << e.name;
+        EXPECT_EQ(Named(records, e.name)->Speed(), e.speed) << e.name;
     }
+    const std::string sysfs =
+        Capture("ip netns exec " + a + " cat /sys/class/net/va/speed 2>/dev/null");
+    EXPECT_EQ(sysfs, "10000\n");
+
+    // The speed follows the link down and up again.
+    ASSERT_EQ(Sh("ip -n " + a + " link set va down"), 0);
+    EXPECT_EQ(Named(Read(helper), "va")->Speed(), 0u);
+    ASSERT_EQ(Sh("ip -n " + a + " link set va up"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Named(Read(helper), "va")->Speed() == 4294967295u; }));
 }
 
 TEST_F(LinuxSource, TrafficMovesTheCounters) {
