@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "LinuxPlatform.h"
+#include "MessageBox.h"
 #include "QtToolkit.h"
 #include "Seams.h"
 #include "frmInterfaces.h"

@@ -21,7 +21,8 @@ class SystemTrayIcon final : public ITrayIcon {
     SystemTrayIcon() {
         QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
                          [this](QSystemTrayIcon::ActivationReason reason) {
-                             if (activated) activated(reason);
+                             const std::uint32_t code = NotificationArea::CallbackCode(reason);
+                             if (listener && code != 0) listener->IconClicked(code);
                          });
     }
     void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
@@ -175,7 +176,7 @@ int NotificationArea::Modify(std::uint32_t flags, std::uint32_t callbackMessage,
 void NotificationArea::CreateIcon() {
     poll_.stop();
     icon_ = factory_();
-    icon_->activated = [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); };
+    icon_->listener = this;
     icon_->setIcon(picture_ ? artwork_.Icon(picture_) : BlankIcon());
     if (hasTip_) icon_->setToolTip(tip_);
     if (HostDrawsMenu()) {
@@ -184,10 +185,10 @@ void NotificationArea::CreateIcon() {
             menu_ = std::make_unique<QMenu>();
             connect(menu_->addAction(QStringLiteral("&Restore")), &QAction::triggered, this,
                     [this] {
-                        if (onRestore) onRestore();
+                        if (listener_) listener_->MenuRestore();
                     });
             connect(menu_->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] {
-                if (onExit) onExit();
+                if (listener_) listener_->MenuExit();
             });
         }
         icon_->setContextMenu(menu_.get());
@@ -199,9 +200,8 @@ void NotificationArea::PollForArea() {
     if (Pending() && Available()) CreateIcon();
 }
 
-void NotificationArea::Activated(QSystemTrayIcon::ActivationReason reason) {
-    const std::uint32_t code = CallbackCode(reason);
-    if (code == 0 || !hasMessage_) return;
+void NotificationArea::IconClicked(std::uint32_t code) {
+    if (!hasMessage_) return;
     // Delivered from the event loop, not from inside the tray's own mouse handling,
     // so that the window may open a modal menu.
     const std::uint32_t message = callbackMessage_;
@@ -210,7 +210,7 @@ void NotificationArea::Activated(QSystemTrayIcon::ActivationReason reason) {
         this,
         [this, message, id, code] {
             if (TraceOn()) TraceLine("callback " + std::to_string(code));
-            if (onCallback) onCallback(message, id, code);
+            if (listener_) listener_->ShellCallback(message, id, code);
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "TrayListener.h"
+
 class QMenu;
 
 namespace qm::qt {
@@ -24,7 +26,8 @@ class ITrayIcon {
     virtual void setToolTip(const QString& tip) = 0;
     virtual void setContextMenu(QMenu* menu) = 0;
     virtual void show() = 0;
-    std::function<void(QSystemTrayIcon::ActivationReason)> activated;
+    // Told of every click on the icon; set by the notification area.
+    TrayIconListener* listener = nullptr;
 };
 
 std::unique_ptr<ITrayIcon> MakeSystemTrayIcon();
@@ -35,7 +38,7 @@ bool StatusNotifierHostPresent();
 
 // Shell_NotifyIconA over QSystemTrayIcon: one icon, identified by the hWnd
 // and uID of its add request.
-class NotificationArea : public QObject {
+class NotificationArea : public QObject, private TrayIconListener {
   public:
     using IconFactory = std::function<std::unique_ptr<ITrayIcon>()>;
 
@@ -55,12 +58,9 @@ class NotificationArea : public QObject {
     const QString& ToolTip() const { return tip_; }
     int Picture() const { return picture_; }
 
-    // Mouse activity over the icon, as the record's callback message:
-    // (uCallbackMessage, uID, mouse message number).
-    std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)> onCallback;
-    // The host-drawn menu's items.
-    std::function<void()> onRestore;
-    std::function<void()> onExit;
+    // Where mouse activity over the icon goes, as the record's callback
+    // message, and the host-drawn menu's items.
+    void SetListener(TrayListener* listener) { listener_ = listener; }
 
     // Seams for tests.
     void SetIconFactory(IconFactory factory) { factory_ = std::move(factory); }
@@ -79,9 +79,10 @@ class NotificationArea : public QObject {
     int Add(std::uint32_t flags, std::uint32_t callbackMessage, int picture, const QString& tip);
     int Modify(std::uint32_t flags, std::uint32_t callbackMessage, int picture, const QString& tip);
     void CreateIcon();
-    void Activated(QSystemTrayIcon::ActivationReason reason);
+    void IconClicked(std::uint32_t mouseMessage) override;
 
     const Artwork& artwork_;
+    TrayListener* listener_ = nullptr;
     IconFactory factory_;
     std::function<bool()> available_;
     std::function<bool()> hostDrawsMenu_;

@@ -9,38 +9,23 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "Application.h"
 #include "Artwork.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "Trace.h"
-#include "X11Hints.h"
+#include "TrayListener.h"
+#include "WindowRestore.h"
 
 namespace qm::qt {
 
 namespace {
-
-QApplication* EnsureApplication(int* argc, char** argv) {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-    static int defaultArgc = 1;
-    static char name[] = "quillmere";
-    static char* defaultArgv[] = {name, nullptr};
-    if (!argc) {
-        argc = &defaultArgc;
-        argv = defaultArgv;
-    }
-    // Lives as long as the process: the toolkit, its message boxes and tests share it.
-    auto* app = new QApplication(*argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
-    return app;
-}
 
 double ScreenTwipsPerPixel() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -68,31 +53,28 @@ class TreeRows final : public ListRows {
 
 }  // namespace
 
-// How long after a restore the window manager may still act on an old mark.
-constexpr int kRestoreSettleMs = 500;
+struct QtToolkit::Impl final : TrayListener {
+    // Where the window is in its life: built, Form_Load returned, unloaded.
+    enum class Life { Created, Loaded, Unloaded };
 
-struct QtToolkit::Impl {
     QApplication* app = nullptr;
     double twipsPerPixel = 15.0;
     Artwork artwork;
     NotificationArea tray{artwork};
     FormHandlers* form = nullptr;
     FormWindow* window = nullptr;
+    std::unique_ptr<WindowRestore> restore;
     TreeRows rows;
     int image1Picture = 2;  // the design's first picture
 
-    bool loaded = false;
+    Life life = Life::Created;
+    bool loopRunning = false;
+    // Handlers running now, for those that may nest: no tick inside a tick (a
+    // message box in a tick runs the event loop), one unload at a time, and the
+    // menu of a tray callback.
     bool ticking = false;
     bool unloading = false;
-    bool unloaded = false;
-    bool loopRunning = false;
     bool inTrayCallback = false;
-    bool activatePending = false;
-    bool shownOnce = false;
-    // Just shown again in normal state: a minimize that the window manager
-    // reports now comes from a stale "start iconic" mark, not from the user.
-    bool restoring = false;
-    bool hiddenMinimized = false;
     WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
 
@@ -101,22 +83,23 @@ struct QtToolkit::Impl {
         return *window;
     }
 
+    bool Gone() const { return life == Life::Unloaded; }
+
     void Raise(const char* name, void (FormHandlers::*handler)()) {
-        if (!form || unloaded) return;
+        if (!form || Gone()) return;
         RaiseEvent(name, [&] { (form->*handler)(); });
     }
 
     void OnTick() {
-        // No tick before Form_Load has returned, and none inside another one
-        // (a message box in a tick runs the event loop).
-        if (!loaded || ticking || unloaded) return;
+        // No tick before Form_Load has returned.
+        if (life != Life::Loaded || ticking) return;
         ticking = true;
         Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
         ticking = false;
     }
 
     void OnStateChange(WindowState now) {
-        if (now == state || unloaded) return;
+        if (now == state || Gone()) return;
         state = now;
         if (TraceOn()) TraceLine("state " + std::to_string(static_cast<int>(now)));
         Raise("Form_Resize", &FormHandlers::Form_Resize);
@@ -126,6 +109,17 @@ struct QtToolkit::Impl {
         return (W().windowState() & Qt::WindowMinimized) ? WindowState::Minimized
                                                          : WindowState::Normal;
     }
+
+    // The tray's events, on their way to the window's handlers.
+    void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
+                       std::uint32_t mouseMessage) override {
+        if (!form || Gone()) return;
+        inTrayCallback = true;
+        DeliverShellCallback(*form, twipsPerPixel, callbackMessage, uID, mouseMessage);
+        inTrayCallback = false;
+    }
+    void MenuRestore() override { Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click); }
+    void MenuExit() override { Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); }
 };
 
 QtToolkit::QtToolkit() {
@@ -166,30 +160,16 @@ void QtToolkit::Create(FormHandlers& form) {
     });
     QObject::connect(w.Timer1, &QTimer::timeout, &w, [&d] { d.OnTick(); });
     QObject::connect(&w, &FormWindow::closeRequested, &w, [this] { Unload(); });
+    d.restore = std::make_unique<WindowRestore>(w);
     // Queued: the window manager's change is taken after its own handling is done.
     QObject::connect(
         &w, &FormWindow::minimizedChanged, &w,
         [&d] {
-            if (!d.window) return;
-            if (d.restoring && d.state == WindowState::Normal &&
-                d.WidgetState() == WindowState::Minimized) {
-                d.restoring = false;
-                d.window->setWindowState(d.window->windowState() & ~Qt::WindowMinimized);
-                d.window->show();
-                return;
-            }
+            if (!d.window || d.restore->UndoStaleMinimize(d.state)) return;
             d.OnStateChange(d.WidgetState());
         },
         Qt::QueuedConnection);
-
-    d.tray.onCallback = [&d, this](std::uint32_t message, std::uint32_t id, std::uint32_t code) {
-        if (!d.form || d.unloaded) return;
-        d.inTrayCallback = true;
-        DeliverShellCallback(*d.form, TwipsPerPixelX(), message, id, code);
-        d.inTrayCallback = false;
-    };
-    d.tray.onRestore = [&d] { d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click); };
-    d.tray.onExit = [&d] { d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); };
+    d.tray.SetListener(&d);
 
     w.Timer1->start();
 }
@@ -198,13 +178,13 @@ void QtToolkit::Load() {
     Impl& d = *d_;
     if (!d.form) throw std::logic_error("the window is not created");
     RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
-    d.loaded = true;
+    if (d.life == Impl::Life::Created) d.life = Impl::Life::Loaded;
 }
 
 int QtToolkit::Run(FormHandlers& form) {
     Create(form);
     Load();
-    if (!d_->unloaded) {
+    if (!d_->Gone()) {
         d_->loopRunning = true;
         QApplication::exec();
         d_->loopRunning = false;
@@ -348,31 +328,16 @@ std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {
 
 void QtToolkit::Show() {
     Impl& d = *d_;
-    FormWindow& w = d.W();
-    if (!d.shownOnce) {
-        d.shownOnce = true;
-        if (const QScreen* screen = w.screen())
-            w.move(screen->availableGeometry().center() - w.rect().center());
-    }
+    d.W();
     if (TraceOn()) TraceLine("shown 1");
-    if (d.state == WindowState::Normal && !w.isVisible() && d.hiddenMinimized) {
-        StartNormal(w);
-        d.restoring = true;
-        QTimer::singleShot(kRestoreSettleMs, &w, [&d] { d.restoring = false; });
-    }
-    d.hiddenMinimized = false;
-    w.show();
-    if (d.activatePending) {
-        d.activatePending = false;
-        w.raise();
-        w.activateWindow();
-    }
+    d.restore->Show(d.state);
 }
 
 void QtToolkit::Hide() {
+    Impl& d = *d_;
+    d.W();
     if (TraceOn()) TraceLine("shown 0");
-    d_->hiddenMinimized = d_->state == WindowState::Minimized;
-    d_->W().hide();
+    d.restore->Hide(d.state);
 }
 
 void QtToolkit::Refresh() {
@@ -440,13 +405,13 @@ void QtToolkit::PopupMenu() {
 
 void QtToolkit::Unload() {
     Impl& d = *d_;
-    if (d.unloading || d.unloaded || !d.window) return;
+    if (d.unloading || d.Gone() || !d.window) return;
     d.unloading = true;
     int cancel = 0;
     if (d.form) RaiseEvent("Form_Unload", [&] { d.form->Form_Unload(cancel); });
     d.unloading = false;
     if (cancel != 0) return;
-    d.unloaded = true;
+    d.life = Impl::Life::Unloaded;
     if (TraceOn()) TraceLine("unload");
     d.window->Timer1->stop();
     d.tray.Clear();
@@ -465,40 +430,12 @@ int QtToolkit::SetForegroundWindow(std::uint32_t handle) {
         return 0;
     }
     if (TraceOn()) TraceLine("foreground 1");
-    if (d.window->isVisible()) {
-        d.window->raise();
-        d.window->activateWindow();
-    } else {
-        // A hidden window cannot take the focus; it does when it is shown next.
-        d.activatePending = true;
-    }
+    d.restore->BringToFront();
     return 1;
 }
 
 bool QtToolkit::HasNotificationArea() const {
     return d_->tray.Available();
-}
-
-namespace {
-
-class QtMessageBox final : public IMessageBox {
-  public:
-    void MsgBox(const std::u16string& prompt, const std::u16string& title) override {
-        EnsureApplication(nullptr, nullptr);
-        QMessageBox box;
-        box.setWindowTitle(QString::fromStdU16String(title));
-        box.setTextFormat(Qt::PlainText);
-        box.setText(QString::fromStdU16String(prompt));
-        box.setIcon(QMessageBox::NoIcon);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-    }
-};
-
-}  // namespace
-
-std::shared_ptr<IMessageBox> MakeMessageBox() {
-    return std::make_shared<QtMessageBox>();
 }
 
 }  // namespace qm::qt

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "Seams.h"
 #include "Toolkit.h"
 
 // The window toolkit over Qt 6 Widgets. This header names no Qt type, so the
@@ -92,8 +91,5 @@ class QtToolkit final : public IToolkit {
     void Init(int* argc, char** argv);
     std::unique_ptr<Impl> d_;
 };
-
-// A modal message box: the text, one OK button, no icon, the given title.
-std::shared_ptr<IMessageBox> MakeMessageBox();
 
 }  // namespace qm::qt

@@ -75,6 +75,13 @@ struct CountingIcon final : ITrayIcon {
     static void Reset() { setIcons = setToolTips = menus = 0; }
 };
 
+// A click on the last icon, as the desktop's tray reports it.
+void Click(QSystemTrayIcon::ActivationReason reason) {
+    ASSERT_NE(CountingIcon::last, nullptr);
+    ASSERT_NE(CountingIcon::last->listener, nullptr);
+    CountingIcon::last->listener->IconClicked(qm::qt::NotificationArea::CallbackCode(reason));
+}
+
 class Toolkit : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -239,7 +246,7 @@ TEST_F(Toolkit, UnderAHostDrawnMenuTheTrayRightClickOpensNoSecondMenu) {
     };
     ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "tip"), 0);
     EXPECT_EQ(CountingIcon::menus, 1) << "the host was given no menu";
-    CountingIcon::last->activated(QSystemTrayIcon::Context);
+    Click(QSystemTrayIcon::Context);
     ASSERT_TRUE(SpinUntil([&] { return form.Count("Form_MouseMove") == 1; }));
     SpinFor(400);
     EXPECT_FALSE(opened);
@@ -259,7 +266,7 @@ TEST_F(Toolkit, TrayCallbacksReachTheWindowAsMouseMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         form.mouseX.clear();
-        CountingIcon::last->activated(c.reason);
+        Click(c.reason);
         ASSERT_TRUE(SpinUntil([&] { return !form.mouseX.empty(); })) << "no mouse move";
         EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(c.code * toolkit.TwipsPerPixelX()));
     }

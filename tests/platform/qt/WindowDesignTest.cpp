@@ -18,6 +18,7 @@
 #include "FormWindow.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
+#include "Seams.h"
 
 namespace {
 

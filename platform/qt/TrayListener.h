@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// The road of a click on the tray icon: the desktop's icon (ITrayIcon) tells
+// the notification area (TrayIconListener), which turns it into the shell's
+// callback of the icon's record and tells the toolkit (TrayListener), which
+// raises the window's handler.
+namespace qm::qt {
+
+class TrayListener {
+  public:
+    virtual ~TrayListener() = default;
+    // What the shell sends to the record's hWnd: its callback message, its uID
+    // and the mouse message over the icon (WM_LBUTTONUP, WM_RBUTTONUP ...).
+    virtual void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
+                               std::uint32_t mouseMessage) = 0;
+    // An item of the menu that the tray host draws itself was chosen.
+    virtual void MenuRestore() = 0;
+    virtual void MenuExit() = 0;
+};
+
+// What one icon on the desktop reports, as the mouse message it stands for.
+class TrayIconListener {
+  public:
+    virtual ~TrayIconListener() = default;
+    virtual void IconClicked(std::uint32_t mouseMessage) = 0;
+};
+
+}  // namespace qm::qt

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Toolkit.h"
+
+class QWidget;
+
+namespace qm::qt {
+
+// How the window leaves for the tray and comes back. A window hidden while
+// minimized keeps the window manager's iconic mark; the next show in normal
+// state clears the mark, and for a moment undoes a minimize that the old mark
+// still causes.
+class WindowRestore {
+  public:
+    enum class Phase {
+        NeverShown,       // the first show centres the window on its screen
+        Shown,            // visible (in whatever state the toolkit keeps)
+        Hidden,           // hidden in normal state
+        HiddenMinimized,  // hidden while minimized: the iconic mark is on it
+        Settling,         // shown again from HiddenMinimized; a minimize now is the mark's
+    };
+
+    explicit WindowRestore(QWidget& window) : window_(window) {}
+
+    Phase Current() const { return phase_; }
+
+    // state: the window state that the toolkit keeps at the time.
+    void Show(WindowState state);
+    void Hide(WindowState state);
+    // The window manager has minimized the window. True when that came from
+    // the old iconic mark and the window was shown again in its place.
+    bool UndoStaleMinimize(WindowState state);
+    // SetForegroundWindow: at once when visible, else at the next show.
+    void BringToFront();
+
+  private:
+    void Front();
+
+    QWidget& window_;
+    Phase phase_ = Phase::NeverShown;
+    // A hidden window cannot take the focus; it does when it is shown next.
+    bool frontPending_ = false;
+};
+
+}  // namespace qm::qt
