@@ -2,6 +2,7 @@
 # Quillmere's one entry point for people and CI.
 #   ./build.sh run    install what is missing, build, start the program
 #   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh deb [DIR]  build the Debian package into DIR (build-deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,7 @@ PACKAGES=(
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
   locales-all desktop-file-utils
+  debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
 )
 
 install_missing() {
@@ -33,6 +35,40 @@ configure_build() {
   cmake --build "$dir" -j"$(nproc)"
 }
 
+# dpkg-buildpackage writes next to the source folder, so the package is built
+# from a copy of the tree inside the output folder.
+build_deb() {
+  local out=${1:-build-deb}
+  local version changelog
+  version=$(sed -n 's/^project(quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  changelog=$(dpkg-parsechangelog -S Version)
+  if [ "$version" != "$changelog" ]; then
+    echo "debian/changelog is at $changelog but CMakeLists.txt at $version" >&2
+    return 1
+  fi
+  local src=$out/src/quillmere-$version
+  rm -rf "$out/src" "$out"/quillmere*_"$version"_*
+  mkdir -p "$src"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # The tracked and the new files, without the ignored build folders.
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+      tar --null -T - -cf - | tar -xf - -C "$src"
+  else
+    find . -mindepth 1 -maxdepth 1 ! -name .git ! \( -type d -name 'build*' \) -print0 |
+      tar --null -T - -cf - | tar -xf - -C "$src"
+  fi
+  local jobs
+  jobs=$(nproc)
+  [ "$jobs" -gt 8 ] && jobs=8
+  (cd "$src" && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc -b -j"$jobs")
+  mv "$out"/src/*.deb "$out"/src/*.buildinfo "$out"/src/*.changes "$out"/
+  mv "$out"/src/*.ddeb "$out"/ 2>/dev/null || true
+  rm -rf "$out/src"
+  echo "built $(ls "$out"/*.deb)"
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -52,8 +88,12 @@ case "${1:-}" in
     # A short fuzz run of every target; fuzz/run takes longer runs.
     fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
     ;;
+  deb)
+    install_missing
+    build_deb "${2:-}"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|deb [DIR]" >&2
     exit 2
     ;;
 esac
