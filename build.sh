@@ -73,7 +73,7 @@ case "${1:-}" in
   run)
     install_missing
     configure_build build
-    exec ./build/window/quillmere
+    exec ./build/app/quillmere
     ;;
   test)
     install_missing

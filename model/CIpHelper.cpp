@@ -19,15 +19,6 @@ std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
     return m_interfaces;
 }
 
-void CIpHelper::Bind() {
-    Seams given = m_seams.value_or(Seams{});
-    Seams defaults = DefaultSeams();
-    if (!given.source) given.source = defaults.source;
-    if (!given.messageBox) given.messageBox = defaults.messageBox;
-    if (!given.decoder) given.decoder = defaults.decoder;
-    m_seams = std::move(given);
-}
-
 namespace {
 
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
@@ -51,15 +42,14 @@ std::u16string RowName(const std::uint8_t* row) {
 void CIpHelper::FillInterfaces() {
     m_BytesReceived = 0;
     m_BytesSent = 0;
-    if (!m_seams || !m_seams->source || !m_seams->messageBox || !m_seams->decoder) Bind();
-    IIfTableSource& source = *m_seams->source;
+    IIfTableSource& source = *m_seams.source;
 
     std::uint32_t size = 0;
     if (source.GetIfTable(nullptr, &size, 0) == kErrorNotSupported) {
         // Once per run: a refresh five times a second must not stack message boxes.
         if (!m_notSupportedShown) {
             m_notSupportedShown = true;
-            m_seams->messageBox->MsgBox(kNotSupportedMessage, kAppTitle);
+            m_seams.messageBox->MsgBox(kNotSupportedMessage, kAppTitle);
         }
         return;
     }
@@ -96,8 +86,7 @@ void CIpHelper::FillInterfaces() {
         // Only the valid bytes: in a multi-byte code page the characters of
         // the whole field would not line up with the byte count.
         const std::size_t descrLen = std::min<std::size_t>(field(kDescrLenOffset), kDescrSize);
-        objInterface->InterfaceDescription(
-            m_seams->decoder->Decode({row + kDescrOffset, descrLen}));
+        objInterface->InterfaceDescription(m_seams.decoder->Decode({row + kDescrOffset, descrLen}));
 
         const std::size_t addrLen = std::min<std::size_t>(field(kPhysAddrLenOffset), kPhysAddrSize);
         if (addrLen > 0) {

@@ -20,9 +20,8 @@ inline constexpr double kBootTimeSlack = 1.0;
 // Reads the whole interface table on every get of Interfaces.
 class CIpHelper {
   public:
-    // Binds the program's default seams at the first read.
-    CIpHelper() = default;
-    explicit CIpHelper(Seams seams) : m_seams(std::move(seams)) {}
+    // Any part of seams left empty gets the model's own default.
+    explicit CIpHelper(Seams seams) : m_seams(WithDefaults(std::move(seams))) {}
 
     std::shared_ptr<CInterfaces> Interfaces();
     void Interfaces(std::shared_ptr<CInterfaces> vData) { m_interfaces = std::move(vData); }
@@ -31,12 +30,11 @@ class CIpHelper {
 
   private:
     void FillInterfaces();
-    void Bind();
 
     std::shared_ptr<CInterfaces> m_interfaces;
     std::uint32_t m_BytesReceived = 0;
     std::uint32_t m_BytesSent = 0;
-    std::optional<Seams> m_seams;
+    Seams m_seams;
     bool m_notSupportedShown = false;
     // The moment up-time 0 stands for, as this reader keeps it between reads.
     std::optional<double> m_bootTime;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "LittleEndian.h"
+
 // The interface table image: a 4-byte row count, then fixed 860-byte rows.
 // All integers are little-endian unsigned 32-bit.
 namespace qm::iftable {
@@ -46,17 +48,8 @@ inline constexpr std::uint32_t kNoError = 0;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 
-inline std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-inline void WriteU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
+using qm::ReadU32;
+using qm::WriteU32;
 
 inline constexpr std::size_t ImageSize(std::size_t rows) {
     return kRowsOffset + rows * kRowSize;

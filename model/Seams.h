@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 // What the reader needs from outside: the table, a message box and the
-// locale's 8-bit decoding. Each has a plain default so the model runs alone.
+// locale's 8-bit decoding. The program's start builds them and passes them in;
+// each has a plain default so the model runs alone.
 namespace qm {
 
 class IIfTableSource {
@@ -40,18 +40,13 @@ struct Seams {
     std::shared_ptr<IAnsiDecoder> decoder;
 };
 
-// The program binds its platform once at start; a reader asks for it at its first read.
-void SetDefaultSeams(std::function<Seams()> binder);
-// What the binder gives, with the model's own defaults for any part it leaves empty:
-// a source that has no table (answers 50), a message box on standard error, Latin-1.
-Seams DefaultSeams();
-
-// The defaults themselves, for tests and for peers that want them.
+// The model's own defaults: a source that has no table (answers 50), a
+// message box on standard error, Latin-1.
 std::shared_ptr<IIfTableSource> MakeMissingSource();
 std::shared_ptr<IMessageBox> MakeStderrMessageBox();
 std::shared_ptr<IAnsiDecoder> MakeLatin1Decoder();
 
-std::u16string ToU16(std::string_view utf8);
-std::string ToUtf8(std::u16string_view text);
+// The seams given, with the model's defaults for any part left empty.
+Seams WithDefaults(Seams seams);
 
 }  // namespace qm

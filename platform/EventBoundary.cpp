@@ -5,8 +5,7 @@
 #include <exception>
 #include <set>
 
-#include "IfTableLayout.h"
-#include "Shell.h"
+#include "NotifyIconData.h"
 #include "Toolkit.h"
 
 namespace qm {
@@ -48,28 +47,9 @@ void ResetEventErrors() {
 
 void DeliverShellCallback(FormHandlers& form, double twipsPerPixelX, std::uint32_t message,
                           std::uint32_t /*wParam*/, std::uint32_t lParam) {
-    if (message != shell::WM_MOUSEMOVE) return;
+    if (message != shell::kWmMouseMove) return;
     const float x = static_cast<float>((lParam & 0xFFFFu) * twipsPerPixelX);
     RaiseEvent("Form_MouseMove", [&] { form.Form_MouseMove(0, 0, x, 0.0f); });
 }
 
-namespace shell {
-
-NotifyRequest DecodeRecord(const std::uint8_t* record) {
-    using iftable::ReadU32;
-    NotifyRequest r;
-    r.cbSize = ReadU32(record + kCbSizeOffset);
-    r.hWnd = ReadU32(record + kHWndOffset);
-    r.uID = ReadU32(record + kUIdOffset);
-    r.uFlags = ReadU32(record + kUFlagsOffset);
-    r.uCallbackMessage = ReadU32(record + kUCallbackMessageOffset);
-    r.hIcon = ReadU32(record + kHIconOffset);
-    const char* tip = reinterpret_cast<const char*>(record + kSzTipOffset);
-    std::size_t n = 0;
-    while (n < kSzTipSize && tip[n] != '\0') ++n;
-    r.tip.assign(tip, n);
-    return r;
-}
-
-}  // namespace shell
 }  // namespace qm

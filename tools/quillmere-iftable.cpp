@@ -12,6 +12,7 @@
 #include "CIpHelper.h"
 #include "IfTableLayout.h"
 #include "LinuxPlatform.h"
+#include "TextCodec.h"
 
 namespace {
 

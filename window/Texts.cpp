@@ -114,4 +114,13 @@ std::u16string OperationalStatusText(std::uint32_t code) {
     return Lookup(code, kOperationalStatus);
 }
 
+std::u16string TipText(std::uint32_t bytesReceived, std::uint32_t bytesSent) {
+    std::u16string text = u"Bytes received: ";
+    text += DecimalText(bytesReceived);
+    text += u" Bytes sent: ";
+    text += DecimalText(bytesSent);
+    text += u'\0';
+    return text;
+}
+
 }  // namespace qm

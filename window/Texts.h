@@ -25,4 +25,7 @@ std::u16string InterfaceTypeText(std::uint32_t code);
 std::u16string AdminStatusText(std::uint32_t code);
 std::u16string OperationalStatusText(std::uint32_t code);
 
+// "Bytes received: " N " Bytes sent: " M and one NUL: the tray icon's tip.
+std::u16string TipText(std::uint32_t bytesReceived, std::uint32_t bytesSent);
+
 }  // namespace qm

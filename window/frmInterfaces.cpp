@@ -30,9 +30,6 @@ std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPe
     return static_cast<std::int32_t>(r);
 }
 
-frmInterfaces::frmInterfaces(IToolkit& toolkit)
-    : m_toolkit(toolkit), m_dateTimeText(MakePlainDateTimeText()) {}
-
 frmInterfaces::frmInterfaces(IToolkit& toolkit, Seams seams,
                              std::shared_ptr<const IDateTimeText> dateTimeText)
     : m_toolkit(toolkit),
@@ -44,7 +41,7 @@ void frmInterfaces::Form_Load() {
     m_toolkit.AddColumn(u"Value", 1600);
     for (std::u16string_view label : kRowLabels) m_toolkit.AddRow(std::u16string(label));
 
-    m_ipHelper = m_seams ? std::make_shared<CIpHelper>(*m_seams) : std::make_shared<CIpHelper>();
+    m_ipHelper = std::make_shared<CIpHelper>(m_seams);
 
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
@@ -71,15 +68,15 @@ void frmInterfaces::Form_Load() {
     m_nid.cbSize = static_cast<std::uint32_t>(shell::kRecordSize);
     m_nid.hWnd = m_toolkit.hWnd();
     m_nid.uID = 1;
-    m_nid.uFlags = shell::NIF_MESSAGE | shell::NIF_ICON | shell::NIF_TIP;
-    m_nid.uCallbackMessage = shell::WM_MOUSEMOVE;
+    m_nid.uFlags = shell::kNifMessage | shell::kNifIcon | shell::kNifTip;
+    m_nid.uCallbackMessage = shell::kWmMouseMove;
     m_nid.hIcon = m_toolkit.ImageList1IconHandle(4);
 
     const std::uint32_t received = m_ipHelper->BytesReceived();
     const std::uint32_t sent = m_ipHelper->BytesSent();
     m_nid.szTip = TipText(received, sent);
 
-    Notify(shell::NIM_ADD);
+    Notify(shell::kNimAdd);
 }
 
 void frmInterfaces::Timer1_Timer() {
@@ -252,11 +249,11 @@ void frmInterfaces::TrafficSummary() {
     m_PreviousBytesReceived = received;
     m_PreviousBytesSent = sent;
     m_nid.szTip = TipText(m_PreviousBytesReceived, m_PreviousBytesSent);
-    Notify(shell::NIM_MODIFY);
+    Notify(shell::kNimModify);
 }
 
 void frmInterfaces::Notify(std::uint32_t dwMessage) {
-    const auto bytes = m_nid.Bytes();
+    const auto bytes = m_nid.Encode();
     m_toolkit.Shell_NotifyIconA(dwMessage, bytes.data());
 }
 
@@ -265,11 +262,11 @@ void frmInterfaces::Form_MouseMove(int /*Button*/, int /*Shift*/, float X, float
         TrayEventCode(X, m_toolkit.ScaleMode(), m_toolkit.TwipsPerPixelX());
     if (!code) return;
     switch (*code) {
-        case shell::WM_LBUTTONUP:
-        case shell::WM_LBUTTONDBLCLK:
+        case shell::kWmLButtonUp:
+        case shell::kWmLButtonDblClk:
             RestoreSequence();
             break;
-        case shell::WM_RBUTTONUP:
+        case shell::kWmRButtonUp:
             m_toolkit.SetForegroundWindow(m_toolkit.hWnd());
             m_toolkit.PopupMenu();
             break;
@@ -308,7 +305,7 @@ void frmInterfaces::cmdExit_Click() {
 }
 
 void frmInterfaces::Form_Unload(int& /*Cancel*/) {
-    Notify(shell::NIM_DELETE);
+    Notify(shell::kNimDelete);
 }
 
 }  // namespace qm

@@ -27,9 +27,8 @@ std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPe
 // The system's one window: its handlers, the refresh, the tray icon.
 class frmInterfaces final : public FormHandlers {
   public:
-    explicit frmInterfaces(IToolkit& toolkit);
-    // The reader gets these seams instead of the program's defaults; without a
-    // date-time text of the platform, dates are written as the C locale does.
+    // The reader that Form_Load creates reads through seams; without a date-time
+    // text of the platform, dates are written as the C locale does.
     frmInterfaces(IToolkit& toolkit, Seams seams,
                   std::shared_ptr<const IDateTimeText> dateTimeText = nullptr);
 
@@ -66,7 +65,7 @@ class frmInterfaces final : public FormHandlers {
     void Notify(std::uint32_t dwMessage);
 
     IToolkit& m_toolkit;
-    std::optional<Seams> m_seams;
+    Seams m_seams;
     std::shared_ptr<const IDateTimeText> m_dateTimeText;
     std::shared_ptr<CIpHelper> m_ipHelper;
     NotifyIconData m_nid;

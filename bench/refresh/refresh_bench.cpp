@@ -39,9 +39,9 @@ struct TrayChanges {
     void Count(const qm::fake::FakeToolkit& toolkit) {
         for (; seen < toolkit.shellRequests.size(); ++seen) {
             const auto& r = toolkit.shellRequests[seen].record;
-            if (seen > 0 && (r.hIcon != icon || r.tip != tip)) ++changes;
+            if (seen > 0 && (r.hIcon != icon || r.Tip() != tip)) ++changes;
             icon = r.hIcon;
-            tip = r.tip;
+            tip = r.Tip();
         }
     }
 };

@@ -290,29 +290,29 @@ int FakeToolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* 
     request.number = static_cast<int>(shellRequests.size()) + 1;
     request.dwMessage = dwMessage;
     std::memcpy(request.raw.data(), record, shell::kRecordSize);
-    request.record = shell::DecodeRecord(record);
+    request.record = NotifyIconData::Decode(record);
     shellRequests.push_back(request);
     log.push_back("shell " + std::to_string(dwMessage));
 
     if (!notificationArea) return 0;
-    const shell::NotifyRequest& r = request.record;
+    const NotifyIconData& r = request.record;
     const bool ours = m_trayPresent && r.hWnd == m_trayWnd && r.uID == m_trayId;
     switch (dwMessage) {
-        case shell::NIM_ADD:
+        case shell::kNimAdd:
             if (m_trayPresent) return 0;
             m_trayPresent = true;
             m_trayWnd = r.hWnd;
             m_trayId = r.uID;
-            m_trayIcon = (r.uFlags & shell::NIF_ICON) ? IconNumber(r.hIcon) : 0;
-            m_trayTip = (r.uFlags & shell::NIF_TIP) ? r.tip : std::string();
+            m_trayIcon = (r.uFlags & shell::kNifIcon) ? IconNumber(r.hIcon) : 0;
+            m_trayTip = (r.uFlags & shell::kNifTip) ? r.Tip() : std::string();
             return 1;
-        case shell::NIM_MODIFY:
+        case shell::kNimModify:
             // Before the add there is no icon to change.
             if (!ours) return 0;
-            if (r.uFlags & shell::NIF_ICON) m_trayIcon = IconNumber(r.hIcon);
-            if (r.uFlags & shell::NIF_TIP) m_trayTip = r.tip;
+            if (r.uFlags & shell::kNifIcon) m_trayIcon = IconNumber(r.hIcon);
+            if (r.uFlags & shell::kNifTip) m_trayTip = r.Tip();
             return 1;
-        case shell::NIM_DELETE:
+        case shell::kNimDelete:
             if (!ours) return 0;
             m_trayPresent = false;
             m_trayIcon = 0;

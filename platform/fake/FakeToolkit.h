@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Shell.h"
+#include "NotifyIconData.h"
 #include "Toolkit.h"
 
 // A toolkit that needs no display: it keeps every cell, caption, picture,
@@ -31,7 +31,7 @@ struct ShellRequest {
     int number = 0;  // 1 for the first request
     std::uint32_t dwMessage = 0;
     std::array<std::uint8_t, shell::kRecordSize> raw{};
-    shell::NotifyRequest record;
+    NotifyIconData record;
 };
 
 // Text up to its first NUL.

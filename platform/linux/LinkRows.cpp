@@ -1,4 +1,5 @@
 #include "LinkRows.h"
+#include "TextCodec.h"
 
 #include <libmnl/libmnl.h>
 #include <linux/if.h>

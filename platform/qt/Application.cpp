@@ -4,6 +4,13 @@
 
 namespace qm::qt {
 
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    return app;
+}
+
 QApplication* EnsureApplication(int* argc, char** argv) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
     static int defaultArgc = 1;
@@ -14,10 +21,7 @@ QApplication* EnsureApplication(int* argc, char** argv) {
         argv = defaultArgv;
     }
     // Lives as long as the process.
-    auto* app = new QApplication(*argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
-    return app;
+    return MakeApplication(*argc, argv).release();
 }
 
 }  // namespace qm::qt

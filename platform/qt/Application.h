@@ -1,11 +1,20 @@
 #pragma once
 
+#include <memory>
+
 class QApplication;
 
 namespace qm::qt {
 
-// The process's one application object, made on first use: the toolkit, its
-// message boxes and tests share it. argc may be null (a default name is used).
+// The application object the program runs under: it stays when its last
+// window closes (the window hides to the tray), and its desktop file name, the
+// Wayland app id and the tray's id, is "quillmere" whatever the binary is
+// called. Make it before anything else of Qt.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
+
+// The process's one application object, made as above on first use: the
+// toolkit, its message boxes and tests share it. argc may be null (a default
+// name is used).
 QApplication* EnsureApplication(int* argc, char** argv);
 
 }  // namespace qm::qt

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "Artwork.h"
-#include "Shell.h"
+#include "NotifyIconData.h"
 #include "Trace.h"
 
 namespace qm::qt {
@@ -88,13 +88,13 @@ void NotificationArea::SetHostDrawsMenu(std::function<bool()> hostDrawsMenu) {
 std::uint32_t NotificationArea::CallbackCode(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger:
-            return shell::WM_LBUTTONUP;
+            return shell::kWmLButtonUp;
         case QSystemTrayIcon::DoubleClick:
-            return shell::WM_LBUTTONDBLCLK;
+            return shell::kWmLButtonDblClk;
         case QSystemTrayIcon::Context:
-            return shell::WM_RBUTTONUP;
+            return shell::kWmRButtonUp;
         case QSystemTrayIcon::MiddleClick:
-            return shell::WM_MBUTTONUP;
+            return shell::kWmMButtonUp;
         default:
             return 0;
     }
@@ -102,29 +102,31 @@ std::uint32_t NotificationArea::CallbackCode(QSystemTrayIcon::ActivationReason r
 
 int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record) {
     if (!record) return 0;
-    const shell::NotifyRequest r = shell::DecodeRecord(record);
+    const NotifyIconData r = NotifyIconData::Decode(record);
     // The tip's bytes come one to one from 8-bit characters.
-    const QString tip = QString::fromLatin1(r.tip.data(), static_cast<qsizetype>(r.tip.size()));
+    const std::string tipBytes = r.Tip();
+    const QString tip =
+        QString::fromLatin1(tipBytes.data(), static_cast<qsizetype>(tipBytes.size()));
     const int picture = Artwork::IconOfHandle(r.hIcon);
-    const bool wantsIcon = (r.uFlags & shell::NIF_ICON) != 0;
-    const char* name = dwMessage == shell::NIM_ADD      ? "add"
-                       : dwMessage == shell::NIM_MODIFY ? "modify"
+    const bool wantsIcon = (r.uFlags & shell::kNifIcon) != 0;
+    const char* name = dwMessage == shell::kNimAdd      ? "add"
+                       : dwMessage == shell::kNimModify ? "modify"
                                                         : "delete";
     auto refuse = [&] {
         if (TraceOn()) TraceLine(std::string("tray ") + name + " refused");
         return 0;
     };
-    if (dwMessage > shell::NIM_DELETE) return 0;
-    if (wantsIcon && picture == 0 && dwMessage != shell::NIM_DELETE) return refuse();
+    if (dwMessage > shell::kNimDelete) return 0;
+    if (wantsIcon && picture == 0 && dwMessage != shell::kNimDelete) return refuse();
 
-    if (dwMessage == shell::NIM_ADD) {
+    if (dwMessage == shell::kNimAdd) {
         if (added_) return refuse();
         hWnd_ = r.hWnd;
         uID_ = r.uID;
         return Add(r.uFlags, r.uCallbackMessage, picture, tip);
     }
     if (!added_ || r.hWnd != hWnd_ || r.uID != uID_) return refuse();
-    if (dwMessage == shell::NIM_MODIFY) return Modify(r.uFlags, r.uCallbackMessage, picture, tip);
+    if (dwMessage == shell::kNimModify) return Modify(r.uFlags, r.uCallbackMessage, picture, tip);
 
     if (TraceOn()) TraceLine("tray delete");
     Clear();
@@ -134,10 +136,10 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
 int NotificationArea::Add(std::uint32_t flags, std::uint32_t callbackMessage, int picture,
                           const QString& tip) {
     added_ = true;
-    hasMessage_ = (flags & shell::NIF_MESSAGE) != 0;
+    hasMessage_ = (flags & shell::kNifMessage) != 0;
     callbackMessage_ = hasMessage_ ? callbackMessage : 0;
-    picture_ = (flags & shell::NIF_ICON) ? picture : 0;
-    hasTip_ = (flags & shell::NIF_TIP) != 0;
+    picture_ = (flags & shell::kNifIcon) ? picture : 0;
+    hasTip_ = (flags & shell::kNifTip) != 0;
     tip_ = hasTip_ ? tip : QString();
     if (TraceOn())
         TraceLine("tray add icon " + std::to_string(picture_) + (hasTip_ ? TipTrace(tip_) : ""));
@@ -152,18 +154,18 @@ int NotificationArea::Add(std::uint32_t flags, std::uint32_t callbackMessage, in
 
 int NotificationArea::Modify(std::uint32_t flags, std::uint32_t callbackMessage, int picture,
                              const QString& tip) {
-    if (flags & shell::NIF_MESSAGE) {
+    if (flags & shell::kNifMessage) {
         hasMessage_ = true;
         callbackMessage_ = callbackMessage;
     }
     std::string trace;
     // Only what changes reaches the desktop: this runs five times a second.
-    if ((flags & shell::NIF_ICON) && picture != picture_) {
+    if ((flags & shell::kNifIcon) && picture != picture_) {
         picture_ = picture;
         if (icon_) icon_->setIcon(artwork_.Icon(picture_));
         if (TraceOn()) trace += " icon " + std::to_string(picture_);
     }
-    if ((flags & shell::NIF_TIP) && (!hasTip_ || tip != tip_)) {
+    if ((flags & shell::kNifTip) && (!hasTip_ || tip != tip_)) {
         hasTip_ = true;
         tip_ = tip;
         if (icon_) icon_->setToolTip(tip_);

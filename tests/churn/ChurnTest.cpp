@@ -20,6 +20,7 @@
 #include "EventBoundary.h"
 #include "FakeToolkit.h"
 #include "LinuxPlatform.h"
+#include "TextCodec.h"
 #include "frmInterfaces.h"
 
 namespace qm {
@@ -175,7 +176,7 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     CIpHelper reading(Seams{lnx::MakeIfTableSource(), box, lnx::MakeAnsiDecoder()});
     reading.Interfaces();
     ASSERT_FALSE(toolkit.shellRequests.empty());
-    const auto [received, sent] = TipTotals(toolkit.shellRequests.back().record.tip);
+    const auto [received, sent] = TipTotals(toolkit.shellRequests.back().record.Tip());
     EXPECT_EQ(received, reading.BytesReceived());
     EXPECT_EQ(sent, reading.BytesSent());
     EXPECT_TRUE(box->shown.empty());

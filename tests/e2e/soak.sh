@@ -2,12 +2,12 @@
 # The churn of the end-to-end tests for a long time (default an hour), with
 # the program's resident size at the start and at the end.
 #   tests/e2e/soak.sh [SECONDS]
-# QUILLMERE names the program to run (default: build/window/quillmere).
+# QUILLMERE names the program to run (default: build/app/quillmere).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-3600}
-program=${QUILLMERE:-$root/build/window/quillmere}
+program=${QUILLMERE:-$root/build/app/quillmere}
 if [ ! -x "$program" ]; then
   echo "no program at $program: build first (./build.sh) or set QUILLMERE" >&2
   exit 2

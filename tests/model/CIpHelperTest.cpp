@@ -6,6 +6,7 @@
 #include "CIpHelper.h"
 #include "FakeIfTableSource.h"
 #include "IfTableLayout.h"
+#include "TextCodec.h"
 
 namespace qm {
 namespace {
@@ -251,29 +252,21 @@ TEST_F(Reader, LastChangeIsTheRealMomentInLocalTime) {
     tzset();
 }
 
-TEST(ReaderDefaults, UnboundProgramHasNoTable) {
-    SetDefaultSeams({});
-    CIpHelper helper;
+TEST(ReaderDefaults, EmptySeamsHaveNoTable) {
+    CIpHelper helper(Seams{});
     testing::internal::CaptureStderr();
     EXPECT_EQ(helper.Interfaces()->Count(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Quillmere: IP Helper is not supported by this system.\n");
 }
 
-TEST(ReaderDefaults, BindsTheProgramsSeamsAtTheFirstRead) {
+TEST(ReaderDefaults, AGivenSourceIsReadWithTheDefaultsForTheRest) {
     auto source = std::make_shared<fake::FakeIfTableSource>();
     source->Serve(Rows(4));
-    int binds = 0;
-    SetDefaultSeams([&] {
-        ++binds;
-        return Seams{source, nullptr, nullptr};
-    });
-    CIpHelper helper;
-    EXPECT_EQ(binds, 0);
+    CIpHelper helper(Seams{source, nullptr, nullptr});
     EXPECT_EQ(helper.Interfaces()->Count(), 4);
     EXPECT_EQ(helper.Interfaces()->Count(), 4);
-    EXPECT_EQ(binds, 1);
-    SetDefaultSeams({});
+    EXPECT_EQ(source->reads, 2);
 }
 
 }  // namespace

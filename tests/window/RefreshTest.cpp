@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NamedCases.h"
+#include "TextCodec.h"
 #include "WindowFixture.h"
 
 namespace qm::test {
@@ -156,7 +157,7 @@ TEST_F(WindowTest, UnchangedValuesWriteNoCell) {
     // Both captions and one modify request on every refresh all the same.
     EXPECT_EQ(toolkit.captionWrites - captions, 4);
     EXPECT_EQ(toolkit.shellRequests.size(), 4u);
-    EXPECT_EQ(toolkit.shellRequests.back().dwMessage, shell::NIM_MODIFY);
+    EXPECT_EQ(toolkit.shellRequests.back().dwMessage, shell::kNimModify);
 }
 
 // The boot moment as two clocks read apart give it: a few microseconds off
@@ -236,10 +237,10 @@ TEST_P(ActivityTest, PictureIconTipAndCaptions) {
     EXPECT_EQ(toolkit.image1Picture, c.state);
     EXPECT_EQ(toolkit.TrayIcon(), c.state);
     const auto& modify = toolkit.shellRequests.back();
-    EXPECT_EQ(modify.dwMessage, shell::NIM_MODIFY);
+    EXPECT_EQ(modify.dwMessage, shell::kNimModify);
     EXPECT_EQ(modify.record.hIcon, toolkit.ImageList1IconHandle(c.state));
-    EXPECT_EQ(modify.record.tip, "Bytes received: " + std::to_string(c.recv1) +
-                                     " Bytes sent: " + std::to_string(c.sent1));
+    EXPECT_EQ(modify.record.Tip(), "Bytes received: " + std::to_string(c.recv1) +
+                                       " Bytes sent: " + std::to_string(c.sent1));
     EXPECT_EQ(ToUtf8(toolkit.recvCaption), c.recvText);
     EXPECT_EQ(ToUtf8(toolkit.sentCaption), c.sentText);
 }
@@ -275,7 +276,7 @@ TEST_F(WindowTest, TotalsSumAllInterfaces) {
     Start({a, b});
     EXPECT_EQ(toolkit.recvCaption, u"1 234 567");
     EXPECT_EQ(toolkit.sentCaption, u"7");
-    EXPECT_EQ(toolkit.shellRequests.back().record.tip, "Bytes received: 1234567 Bytes sent: 7");
+    EXPECT_EQ(toolkit.shellRequests.back().record.Tip(), "Bytes received: 1234567 Bytes sent: 7");
 }
 
 }  // namespace

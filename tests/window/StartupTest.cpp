@@ -94,24 +94,24 @@ TEST_F(WindowTest, ModifyBeforeAddThenAddWithTheFilledRecord) {
     Start(TwoNics());
     ASSERT_EQ(toolkit.shellRequests.size(), 2u);
     const auto& modify = toolkit.shellRequests[0];
-    EXPECT_EQ(modify.dwMessage, shell::NIM_MODIFY);
+    EXPECT_EQ(modify.dwMessage, shell::kNimModify);
     EXPECT_EQ(modify.record.cbSize, 0u);
     EXPECT_EQ(modify.record.hWnd, 0u);
     EXPECT_EQ(modify.record.uID, 0u);
     EXPECT_EQ(modify.record.uFlags, 0u);
     EXPECT_EQ(modify.record.uCallbackMessage, 0u);
     EXPECT_EQ(FakeToolkit::IconNumber(modify.record.hIcon), 4);
-    EXPECT_EQ(modify.record.tip, "Bytes received: 1234 Bytes sent: 234");
+    EXPECT_EQ(modify.record.Tip(), "Bytes received: 1234 Bytes sent: 234");
 
     const auto& add = toolkit.shellRequests[1];
-    EXPECT_EQ(add.dwMessage, shell::NIM_ADD);
+    EXPECT_EQ(add.dwMessage, shell::kNimAdd);
     EXPECT_EQ(add.record.cbSize, 88u);
     EXPECT_EQ(add.record.hWnd, FakeToolkit::kHandle);
     EXPECT_EQ(add.record.uID, 1u);
     EXPECT_EQ(add.record.uFlags, 7u);
     EXPECT_EQ(add.record.uCallbackMessage, 512u);
     EXPECT_EQ(add.record.hIcon, toolkit.ImageList1IconHandle(4));
-    EXPECT_EQ(add.record.tip, "Bytes received: 1234 Bytes sent: 234");
+    EXPECT_EQ(add.record.Tip(), "Bytes received: 1234 Bytes sent: 234");
     EXPECT_LT(Find(toolkit.log, "show"), Find(toolkit.log, "shell 0"));
 }
 

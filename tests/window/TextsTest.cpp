@@ -10,6 +10,7 @@
 #include "DateTimeText.h"
 #include "NamedCases.h"
 #include "Seams.h"
+#include "TextCodec.h"
 #include "Texts.h"
 
 namespace qm {

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, TrayCodeTest,
 TEST_F(WindowTest, RestoreFromAShownWindowKeepsItShown) {
     Start({Nic(1, "card")});
     const std::size_t from = LogSize();
-    toolkit.TrayCallback(shell::WM_LBUTTONUP);
+    toolkit.TrayCallback(shell::kWmLButtonUp);
     EXPECT_EQ(LogSince(from), (std::vector<std::string>{"foreground", "show"}));
     EXPECT_TRUE(toolkit.visible);
 }
@@ -104,7 +104,7 @@ TEST_F(WindowTest, MenuRestoreRunsInsideThePopup) {
     toolkit.ClickHide();
     toolkit.nextMenuChoice = MenuChoice::Restore;
     const std::size_t from = LogSize();
-    toolkit.TrayCallback(shell::WM_RBUTTONUP);
+    toolkit.TrayCallback(shell::kWmRButtonUp);
     EXPECT_EQ(LogSince(from),
               (std::vector<std::string>{"foreground", "popup", "state 0", "foreground", "show"}));
     EXPECT_TRUE(toolkit.visible);
@@ -114,16 +114,16 @@ TEST_F(WindowTest, MenuExitDeletesTheIconAndUnloads) {
     Start({Nic(1, "card")});
     toolkit.ClickHide();
     toolkit.nextMenuChoice = MenuChoice::Exit;
-    toolkit.TrayCallback(shell::WM_RBUTTONUP);
+    toolkit.TrayCallback(shell::kWmRButtonUp);
     EXPECT_TRUE(toolkit.unloaded);
     EXPECT_FALSE(toolkit.TrayPresent());
-    EXPECT_EQ(toolkit.shellRequests.back().dwMessage, shell::NIM_DELETE);
+    EXPECT_EQ(toolkit.shellRequests.back().dwMessage, shell::kNimDelete);
 }
 
 TEST_F(WindowTest, ClosingTheMenuWithoutAChoiceDoesNothing) {
     Start({Nic(1, "card")});
     toolkit.ClickHide();
-    toolkit.TrayCallback(shell::WM_RBUTTONUP);
+    toolkit.TrayCallback(shell::kWmRButtonUp);
     EXPECT_EQ(toolkit.popupCount, 1);
     EXPECT_FALSE(toolkit.visible);
     EXPECT_FALSE(toolkit.unloaded);
@@ -175,7 +175,7 @@ TEST_P(ExitTest, DeletesTheIconOnceAndUnloads) {
     EXPECT_FALSE(toolkit.TrayPresent());
     ASSERT_EQ(toolkit.shellRequests.size(), 3u);
     const auto& del = toolkit.shellRequests.back();
-    EXPECT_EQ(del.dwMessage, shell::NIM_DELETE);
+    EXPECT_EQ(del.dwMessage, shell::kNimDelete);
     EXPECT_EQ(del.record.hWnd, FakeToolkit::kHandle);
     EXPECT_EQ(del.record.uID, 1u);
 
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"MenuExit",
                                [](FakeToolkit& t) {
                                    t.nextMenuChoice = MenuChoice::Exit;
-                                   t.TrayCallback(shell::WM_RBUTTONUP);
+                                   t.TrayCallback(shell::kWmRButtonUp);
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 

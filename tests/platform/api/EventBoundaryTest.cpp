@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EventBoundary.h"
-#include "Shell.h"
+#include "NotifyIconData.h"
 #include "Toolkit.h"
 
 namespace qm {
@@ -51,11 +51,11 @@ TEST(ShellCallback, OnlyTheMouseMoveMessageBecomesAMouseMoveInTwips) {
         std::vector<float> xs;
     };
     const Case cases[] = {
-        {"left up at 15", shell::WM_MOUSEMOVE, shell::WM_LBUTTONUP, 15.0, {7710.0f}},
-        {"right up at 12", shell::WM_MOUSEMOVE, shell::WM_RBUTTONUP, 12.0, {6204.0f}},
-        {"high bits ignored", shell::WM_MOUSEMOVE, 0x10000u | shell::WM_LBUTTONUP, 15.0, {7710.0f}},
-        {"another callback message", shell::WM_LBUTTONUP, shell::WM_LBUTTONUP, 15.0, {}},
-        {"no callback message", 0, shell::WM_LBUTTONUP, 15.0, {}},
+        {"left up at 15", shell::kWmMouseMove, shell::kWmLButtonUp, 15.0, {7710.0f}},
+        {"right up at 12", shell::kWmMouseMove, shell::kWmRButtonUp, 12.0, {6204.0f}},
+        {"high bits ignored", shell::kWmMouseMove, 0x10000u | shell::kWmLButtonUp, 15.0, {7710.0f}},
+        {"another callback message", shell::kWmLButtonUp, shell::kWmLButtonUp, 15.0, {}},
+        {"no callback message", 0, shell::kWmLButtonUp, 15.0, {}},
     };
     for (const Case& c : cases) {
         MouseMoves form;

@@ -6,6 +6,7 @@
 #include "DateTimeCases.h"
 #include "LinuxPlatform.h"
 #include "NamedCases.h"
+#include "TextCodec.h"
 
 namespace qm::lnx {
 namespace {

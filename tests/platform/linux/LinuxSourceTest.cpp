@@ -20,6 +20,7 @@
 #include "CIpHelper.h"
 #include "IfTableLayout.h"
 #include "LinuxPlatform.h"
+#include "TextCodec.h"
 
 namespace qm::lnx {
 namespace {

@@ -20,6 +20,7 @@
 #include "QtToolkit.h"
 #include "RecordingForm.h"
 #include "Seams.h"
+#include "TextCodec.h"
 #include "Toolkit.h"
 
 namespace {

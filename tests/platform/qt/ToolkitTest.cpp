@@ -16,11 +16,10 @@
 
 #include "EventBoundary.h"
 #include "FormWindow.h"
-#include "IfTableLayout.h"
 #include "NotificationArea.h"
+#include "NotifyIconData.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
-#include "Shell.h"
 
 namespace {
 
@@ -37,16 +36,16 @@ struct Offscreen {
 
 std::array<std::uint8_t, shell::kRecordSize> Record(std::uint32_t hWnd, std::uint32_t uFlags,
                                                     std::uint32_t hIcon, const std::string& tip) {
-    std::array<std::uint8_t, shell::kRecordSize> r{};
-    qm::iftable::WriteU32(r.data() + shell::kCbSizeOffset, shell::kRecordSize);
-    qm::iftable::WriteU32(r.data() + shell::kHWndOffset, hWnd);
-    qm::iftable::WriteU32(r.data() + shell::kUIdOffset, 1);
-    qm::iftable::WriteU32(r.data() + shell::kUFlagsOffset, uFlags);
-    qm::iftable::WriteU32(r.data() + shell::kUCallbackMessageOffset, shell::WM_MOUSEMOVE);
-    qm::iftable::WriteU32(r.data() + shell::kHIconOffset, hIcon);
-    std::memset(r.data() + shell::kSzTipOffset, ' ', shell::kSzTipSize);
-    std::memcpy(r.data() + shell::kSzTipOffset, tip.c_str(), tip.size() + 1);
-    return r;
+    qm::NotifyIconData nid;
+    nid.cbSize = shell::kRecordSize;
+    nid.hWnd = hWnd;
+    nid.uID = 1;
+    nid.uFlags = uFlags;
+    nid.uCallbackMessage = shell::kWmMouseMove;
+    nid.hIcon = hIcon;
+    // One character per byte, then a NUL and spaces, as the window writes it.
+    nid.szTip = std::u16string(tip.begin(), tip.end()) + u'\0';
+    return nid.Encode();
 }
 
 // Counts the calls that reach the desktop's icon.
@@ -244,7 +243,7 @@ TEST_F(Toolkit, UnderAHostDrawnMenuTheTrayRightClickOpensNoSecondMenu) {
         });
         toolkit.PopupMenu();
     };
-    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "tip"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, toolkit.ImageList1IconHandle(4), "tip"), 0);
     EXPECT_EQ(CountingIcon::menus, 1) << "the host was given no menu";
     Click(QSystemTrayIcon::Context);
     ASSERT_TRUE(SpinUntil([&] { return form.Count("Form_MouseMove") == 1; }));
@@ -253,7 +252,7 @@ TEST_F(Toolkit, UnderAHostDrawnMenuTheTrayRightClickOpensNoSecondMenu) {
 }
 
 TEST_F(Toolkit, TrayCallbacksReachTheWindowAsMouseMoves) {
-    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "tip"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, toolkit.ImageList1IconHandle(4), "tip"), 0);
     EXPECT_EQ(CountingIcon::menus, 0) << "an XEmbed tray gets no menu of its own";
     struct Case {
         QSystemTrayIcon::ActivationReason reason;
@@ -287,32 +286,32 @@ TEST_F(Toolkit, PointerMovesOverTheWindowDoNotReachTheMouseMoveHandler) {
 TEST_F(Toolkit, ModifyTouchesTheDesktopIconOnlyForWhatChanged) {
     const std::uint32_t icon4 = toolkit.ImageList1IconHandle(4);
     const std::uint32_t icon1 = toolkit.ImageList1IconHandle(1);
-    EXPECT_EQ(Notify(shell::NIM_MODIFY, icon4, "early"), 0) << "a modify before the add";
-    ASSERT_NE(Notify(shell::NIM_ADD, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
+    EXPECT_EQ(Notify(shell::kNimModify, icon4, "early"), 0) << "a modify before the add";
+    ASSERT_NE(Notify(shell::kNimAdd, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
     ASSERT_EQ(CountingIcon::live, 1);
     CountingIcon::Reset();
-    EXPECT_NE(Notify(shell::NIM_MODIFY, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
+    EXPECT_NE(Notify(shell::kNimModify, icon4, "Bytes received: 0 Bytes sent: 0"), 0);
     EXPECT_EQ(CountingIcon::setIcons, 0);
     EXPECT_EQ(CountingIcon::setToolTips, 0);
-    EXPECT_NE(Notify(shell::NIM_MODIFY, icon4, "Bytes received: 5 Bytes sent: 0"), 0);
+    EXPECT_NE(Notify(shell::kNimModify, icon4, "Bytes received: 5 Bytes sent: 0"), 0);
     EXPECT_EQ(CountingIcon::setIcons, 0);
     EXPECT_EQ(CountingIcon::setToolTips, 1);
     EXPECT_EQ(CountingIcon::last->tip.toStdString(), "Bytes received: 5 Bytes sent: 0");
-    EXPECT_NE(Notify(shell::NIM_MODIFY, icon1, "Bytes received: 5 Bytes sent: 0"), 0);
+    EXPECT_NE(Notify(shell::kNimModify, icon1, "Bytes received: 5 Bytes sent: 0"), 0);
     EXPECT_EQ(CountingIcon::setIcons, 1);
     EXPECT_EQ(CountingIcon::setToolTips, 1);
-    EXPECT_EQ(Notify(shell::NIM_MODIFY, 12345, "x"), 0) << "an icon handle of no icon";
-    EXPECT_NE(Notify(shell::NIM_DELETE, 0, ""), 0);
+    EXPECT_EQ(Notify(shell::kNimModify, 12345, "x"), 0) << "an icon handle of no icon";
+    EXPECT_NE(Notify(shell::kNimDelete, 0, ""), 0);
     EXPECT_EQ(CountingIcon::live, 0);
-    EXPECT_EQ(Notify(shell::NIM_DELETE, 0, ""), 0) << "a second delete";
+    EXPECT_EQ(Notify(shell::kNimDelete, 0, ""), 0) << "a second delete";
 }
 
 TEST_F(Toolkit, AnAddWithoutAnAreaWaitsForOne) {
     areaPresent = false;
     EXPECT_FALSE(toolkit.HasNotificationArea());
-    ASSERT_NE(Notify(shell::NIM_ADD, toolkit.ImageList1IconHandle(4), "first"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, toolkit.ImageList1IconHandle(4), "first"), 0);
     EXPECT_EQ(CountingIcon::live, 0);
-    Notify(shell::NIM_MODIFY, toolkit.ImageList1IconHandle(2), "second");
+    Notify(shell::kNimModify, toolkit.ImageList1IconHandle(2), "second");
     areaPresent = true;
     toolkit.Tray().PollForArea();
     ASSERT_EQ(CountingIcon::live, 1) << "the area appeared, the icon did not";

@@ -20,11 +20,10 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "IfTableLayout.h"
 #include "NotificationArea.h"
+#include "NotifyIconData.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
-#include "Shell.h"
 
 namespace {
 
@@ -70,17 +69,16 @@ bool OnPath(const char* tool) {
 
 std::array<std::uint8_t, shell::kRecordSize> Record(std::uint32_t hWnd, std::uint32_t hIcon,
                                                     const std::string& tip) {
-    std::array<std::uint8_t, shell::kRecordSize> r{};
-    qm::iftable::WriteU32(r.data() + shell::kCbSizeOffset, shell::kRecordSize);
-    qm::iftable::WriteU32(r.data() + shell::kHWndOffset, hWnd);
-    qm::iftable::WriteU32(r.data() + shell::kUIdOffset, 1);
-    qm::iftable::WriteU32(r.data() + shell::kUFlagsOffset,
-                          shell::NIF_MESSAGE | shell::NIF_ICON | shell::NIF_TIP);
-    qm::iftable::WriteU32(r.data() + shell::kUCallbackMessageOffset, shell::WM_MOUSEMOVE);
-    qm::iftable::WriteU32(r.data() + shell::kHIconOffset, hIcon);
-    std::memset(r.data() + shell::kSzTipOffset, ' ', shell::kSzTipSize);
-    std::memcpy(r.data() + shell::kSzTipOffset, tip.c_str(), tip.size() + 1);
-    return r;
+    qm::NotifyIconData nid;
+    nid.cbSize = shell::kRecordSize;
+    nid.hWnd = hWnd;
+    nid.uID = 1;
+    nid.uFlags = shell::kNifMessage | shell::kNifIcon | shell::kNifTip;
+    nid.uCallbackMessage = shell::kWmMouseMove;
+    nid.hIcon = hIcon;
+    // One character per byte, then a NUL and spaces, as the window writes it.
+    nid.szTip = std::u16string(tip.begin(), tip.end()) + u'\0';
+    return nid.Encode();
 }
 
 class TrayOnXvfb : public ::testing::Test {
@@ -216,7 +214,7 @@ constexpr QRgb kYellow = 0xFFFF00;
 constexpr QRgb kOlive = 0x808000;
 
 TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
-    ASSERT_NE(Notify(shell::NIM_ADD, 4, "Bytes received: 0 Bytes sent: 0"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, 4, "Bytes received: 0 Bytes sent: 0"), 0);
     ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
         << "no icon embedded in " << hostName;
     SpinFor(500);
@@ -226,7 +224,7 @@ TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
         << "picture 4's lit screens not seen at " << place.x() << "," << place.y();
     Hover(place, "Bytes received: 0 Bytes sent: 0");
 
-    ASSERT_NE(Notify(shell::NIM_MODIFY, 1, "Bytes received: 1234 Bytes sent: 56"), 0);
+    ASSERT_NE(Notify(shell::kNimModify, 1, "Bytes received: 1234 Bytes sent: 56"), 0);
     SpinFor(500);
     EXPECT_EQ(Count(place, kYellow), 0) << "a lit screen is still shown after picture 1";
     EXPECT_GT(Count(place, kOlive, "modified"), 0) << "picture 1's unlit screens not seen";
@@ -234,7 +232,7 @@ TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
 }
 
 TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
-    ASSERT_NE(Notify(shell::NIM_ADD, 4, "tip"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, 4, "tip"), 0);
     ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
         << "no icon embedded in " << hostName;
     SpinFor(300);
@@ -257,16 +255,16 @@ TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
 }
 
 TEST_F(TrayOnXvfb, DeleteTakesTheIconAway) {
-    ASSERT_NE(Notify(shell::NIM_ADD, 4, "tip"), 0);
+    ASSERT_NE(Notify(shell::kNimAdd, 4, "tip"), 0);
     ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
         << "no icon embedded in " << hostName;
     SpinFor(300);
     const QRect place = IconRect();
-    ASSERT_NE(Notify(shell::NIM_DELETE, 4, ""), 0);
+    ASSERT_NE(Notify(shell::kNimDelete, 4, ""), 0);
     EXPECT_TRUE(SpinUntil([] { return IconWidget() == nullptr; }, 5000)) << "the icon stayed";
     SpinFor(500);
     EXPECT_EQ(Count(place, kYellow, "deleted"), 0) << "the icon's picture is still on the screen";
-    EXPECT_EQ(Notify(shell::NIM_MODIFY, 1, "late"), 0) << "a modify after the delete";
+    EXPECT_EQ(Notify(shell::kNimModify, 1, "late"), 0) << "a modify after the delete";
 }
 
 }  // namespace

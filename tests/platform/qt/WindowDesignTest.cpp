@@ -19,6 +19,7 @@
 #include "QtToolkit.h"
 #include "RecordingForm.h"
 #include "Seams.h"
+#include "TextCodec.h"
 
 namespace {
 

@@ -1,64 +1,13 @@
+#include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "NamedCases.h"
 #include "NotifyIconData.h"
-#include "Seams.h"
 
 namespace qm {
 namespace {
-
-using test_support::PrintTo;
-
-struct TipCase {
-    const char* name;
-    std::uint32_t received, sent;
-    const char* text;  // before the NUL
-};
-
-class TipTextTest : public ::testing::TestWithParam<TipCase> {};
-
-TEST_P(TipTextTest, TextAndOneNul) {
-    const std::u16string tip = TipText(GetParam().received, GetParam().sent);
-    ASSERT_FALSE(tip.empty());
-    EXPECT_EQ(tip.back(), u'\0');
-    EXPECT_EQ(tip.find(u'\0'), tip.size() - 1);
-    EXPECT_EQ(ToUtf8(tip.substr(0, tip.size() - 1)), GetParam().text);
-}
-
-TEST_P(TipTextTest, ShellReceivesTheTextANulAndSpaces) {
-    NotifyIconData nid;
-    nid.szTip = TipText(GetParam().received, GetParam().sent);
-    const auto bytes = nid.Bytes();
-    const std::string text = GetParam().text;
-    const std::size_t n = text.size();
-    EXPECT_EQ(std::string(bytes.begin() + 24, bytes.begin() + 24 + static_cast<long>(n)), text);
-    EXPECT_EQ(bytes[24 + n], 0);
-    for (std::size_t i = 24 + n + 1; i < 88; ++i) EXPECT_EQ(bytes[i], ' ') << i;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Totals, TipTextTest,
-    ::testing::Values(TipCase{"Zero", 0, 0, "Bytes received: 0 Bytes sent: 0"},
-                      TipCase{"Small", 1234, 56, "Bytes received: 1234 Bytes sent: 56"},
-                      TipCase{"Largest", 4294967295u, 4294967295u,
-                              "Bytes received: 4294967295 Bytes sent: 4294967295"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TipText, LargestTotalsTake49CharactersAndLeave14Spaces) {
-    NotifyIconData nid;
-    const std::u16string tip = TipText(4294967295u, 4294967295u);
-    EXPECT_EQ(tip.size(), 50u);
-    nid.szTip = tip;
-    const auto bytes = nid.Bytes();
-    std::size_t spaces = 0;
-    for (std::size_t i = 24 + 50; i < 88; ++i) spaces += bytes[i] == ' ';
-    EXPECT_EQ(bytes[24 + 49], 0);
-    EXPECT_EQ(spaces, 14u);
-}
 
 struct FieldCase {
     const char* name;
@@ -91,7 +40,7 @@ TEST(TipField, ALaterShorterTextLeavesNothingOfTheEarlier) {
 }
 
 TEST(NotifyIconData, NewRecordIsAllZero) {
-    const auto bytes = NotifyIconData{}.Bytes();
+    const auto bytes = NotifyIconData{}.Encode();
     for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << i;
 }
 
@@ -104,7 +53,7 @@ TEST(NotifyIconData, SixLittleEndianFieldsThenTheTip) {
     nid.uCallbackMessage = 0x02030405;
     nid.hIcon = 0x06070809;
     nid.szTip = u"T";
-    const auto b = nid.Bytes();
+    const auto b = nid.Encode();
     ASSERT_EQ(b.size(), 88u);
     const std::uint8_t expected[24] = {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55,
                                        0xCC, 0xBB, 0xAA, 0x99, 0x01, 0xFF, 0xEE, 0xDD,
@@ -118,9 +67,43 @@ TEST(NotifyIconData, SixLittleEndianFieldsThenTheTip) {
 TEST(NotifyIconData, ACharacterBeyondEightBitsBecomesAQuestionMark) {
     NotifyIconData nid;
     nid.szTip = u"\u00e9\u20ac";
-    const auto b = nid.Bytes();
+    const auto b = nid.Encode();
     EXPECT_EQ(b[24], 0xE9);
     EXPECT_EQ(b[25], '?');
+}
+
+TEST(NotifyIconData, DecodeReadsBackWhatEncodeWrote) {
+    NotifyIconData nid;
+    nid.cbSize = 88;
+    nid.hWnd = 0x00A00010;
+    nid.uID = 1;
+    nid.uFlags = shell::kNifMessage | shell::kNifIcon | shell::kNifTip;
+    nid.uCallbackMessage = shell::kWmMouseMove;
+    nid.hIcon = 0xFFFFFFFF;
+    nid.szTip = std::u16string(u"Bytes received: 5 Bytes sent: 0\0", 32);
+    const auto bytes = nid.Encode();
+    const NotifyIconData back = NotifyIconData::Decode(bytes.data());
+    EXPECT_EQ(back.cbSize, 88u);
+    EXPECT_EQ(back.hWnd, 0x00A00010u);
+    EXPECT_EQ(back.uID, 1u);
+    EXPECT_EQ(back.uFlags, 7u);
+    EXPECT_EQ(back.uCallbackMessage, 512u);
+    EXPECT_EQ(back.hIcon, 0xFFFFFFFFu);
+    EXPECT_EQ(back.szTip.Text(), nid.szTip.Text());
+    EXPECT_EQ(back.Tip(), "Bytes received: 5 Bytes sent: 0");
+    EXPECT_EQ(back.Encode(), bytes);
+}
+
+TEST(NotifyIconData, TipIsEveryByteUpToTheFirstZeroOrAll64) {
+    std::array<std::uint8_t, shell::kRecordSize> bytes{};
+    for (std::size_t i = 0; i < shell::kSzTipSize; ++i)
+        bytes[shell::kSzTipOffset + i] = static_cast<std::uint8_t>(0xC0 + i % 32);
+    const std::string all = NotifyIconData::Decode(bytes.data()).Tip();
+    ASSERT_EQ(all.size(), 64u);
+    EXPECT_EQ(static_cast<unsigned char>(all[0]), 0xC0);
+    EXPECT_EQ(static_cast<unsigned char>(all[63]), 0xDF);
+    bytes[shell::kSzTipOffset + 3] = 0;
+    EXPECT_EQ(NotifyIconData::Decode(bytes.data()).Tip(), "\xC0\xC1\xC2");
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "NotifyIconData.h"
+
+#include <algorithm>
+
+#include "LittleEndian.h"
+#include "TextCodec.h"
+
+namespace qm {
+
+TipField& TipField::operator=(std::u16string_view text) {
+    const std::size_t n = std::min(text.size(), kSize);
+    std::copy_n(text.begin(), n, m_chars.begin());
+    std::fill(m_chars.begin() + static_cast<std::ptrdiff_t>(n), m_chars.end(), u' ');
+    return *this;
+}
+
+namespace {
+
+std::uint8_t TipByte(char16_t c) {
+    return c < 0x100 ? static_cast<std::uint8_t>(c) : std::uint8_t{'?'};
+}
+
+}  // namespace
+
+std::array<std::uint8_t, shell::kRecordSize> NotifyIconData::Encode() const {
+    using namespace shell;
+    std::array<std::uint8_t, kRecordSize> bytes{};
+    WriteU32(bytes.data() + kCbSizeOffset, cbSize);
+    WriteU32(bytes.data() + kHWndOffset, hWnd);
+    WriteU32(bytes.data() + kUIdOffset, uID);
+    WriteU32(bytes.data() + kUFlagsOffset, uFlags);
+    WriteU32(bytes.data() + kUCallbackMessageOffset, uCallbackMessage);
+    WriteU32(bytes.data() + kHIconOffset, hIcon);
+    std::transform(szTip.m_chars.begin(), szTip.m_chars.end(), bytes.begin() + kSzTipOffset,
+                   TipByte);
+    return bytes;
+}
+
+NotifyIconData NotifyIconData::Decode(const std::uint8_t* record) {
+    using namespace shell;
+    NotifyIconData r;
+    r.cbSize = ReadU32(record + kCbSizeOffset);
+    r.hWnd = ReadU32(record + kHWndOffset);
+    r.uID = ReadU32(record + kUIdOffset);
+    r.uFlags = ReadU32(record + kUFlagsOffset);
+    r.uCallbackMessage = ReadU32(record + kUCallbackMessageOffset);
+    r.hIcon = ReadU32(record + kHIconOffset);
+    std::copy_n(record + kSzTipOffset, kSzTipSize, r.szTip.m_chars.begin());
+    return r;
+}
+
+std::string NotifyIconData::Tip() const {
+    std::string bytes(TipField::kSize, '\0');
+    std::transform(szTip.m_chars.begin(), szTip.m_chars.end(), bytes.begin(), TipByte);
+    return std::string(UpToFirstNul(bytes));
+}
+
+}  // namespace qm
