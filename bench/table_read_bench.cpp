@@ -5,8 +5,10 @@
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "CIpHelper.h"
@@ -71,9 +73,18 @@ class Dumper {
     std::vector<std::uint8_t> m_buf = std::vector<std::uint8_t>(64 * 1024);
 };
 
+// A clock a refresh period further on at every look: every read dumps afresh.
+std::shared_ptr<qm::IIfTableSource> EveryReadFresh() {
+    qm::lnx::SourceOptions options;
+    options.clock = [t = std::chrono::steady_clock::now()]() mutable {
+        return t += std::chrono::milliseconds(200);
+    };
+    return std::make_shared<qm::lnx::LinuxIfTableSource>(options);
+}
+
 void BM_CIpHelperRead(benchmark::State& state) {
-    qm::CIpHelper helper(qm::Seams{qm::lnx::MakeIfTableSource(), qm::MakeStderrMessageBox(),
-                                   qm::lnx::MakeAnsiDecoder()});
+    qm::CIpHelper helper(
+        qm::Seams{EveryReadFresh(), qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
     std::int32_t rows = helper.Interfaces()->Count();
     for (auto _ : state) {
         auto interfaces = helper.Interfaces();
@@ -84,9 +95,27 @@ void BM_CIpHelperRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CIpHelperRead);
 
+// The window's two reads of one refresh, each refresh a period after the last.
+void BM_RefreshReads(benchmark::State& state) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    qm::lnx::SourceOptions options;
+    options.clock = [now] { return *now; };
+    qm::CIpHelper helper(qm::Seams{std::make_shared<qm::lnx::LinuxIfTableSource>(options),
+                                   qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
+    std::int32_t rows = 0;
+    for (auto _ : state) {
+        *now += std::chrono::milliseconds(200);
+        rows = helper.Interfaces()->Count();
+        auto interfaces = helper.Interfaces();
+        benchmark::DoNotOptimize(interfaces);
+    }
+    state.counters["links"] = rows;
+}
+BENCHMARK(BM_RefreshReads);
+
 // The source alone: size query and fill, no records.
 void BM_SourceRead(benchmark::State& state) {
-    auto source = qm::lnx::MakeIfTableSource();
+    auto source = EveryReadFresh();
     std::vector<std::uint8_t> buf;
     std::uint32_t size = 0;
     for (auto _ : state) {

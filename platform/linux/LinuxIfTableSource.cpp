@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +74,11 @@ struct LinuxIfTableSource::Impl {
     bool loaded = false;
     bool resync = true;
     bool snapshotReady = false;
+    // The size query answered from the snapshot; its fill takes the same one.
+    bool sized = false;
+    std::chrono::steady_clock::time_point snapshotAt{};
+    std::uint64_t changes = 0;
+    std::uint64_t statsDumps = 0;
     std::string lastError;
 
     explicit Impl(SourceOptions o) : options(o) { udevContext = udev_new(); }
@@ -206,6 +212,7 @@ struct LinuxIfTableSource::Impl {
         // Bridge-port messages come on the same group; they say nothing of the link itself.
         const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
         if (ifi->ifi_family != AF_UNSPEC) return MNL_CB_OK;
+        ++self.changes;
         if (nlh->nlmsg_type == RTM_DELLINK) {
             self.Remove(info.index);
         } else if (info.hasName && info.hasMtu && !info.wirelessEvent) {
@@ -312,7 +319,10 @@ struct LinuxIfTableSource::Impl {
                 static_cast<if_stats_msg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(if_stats_msg)));
             ifsm->family = AF_UNSPEC;
             ifsm->filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
-            if (Request(nlh, &Impl::OnStats)) return true;
+            if (Request(nlh, &Impl::OnStats)) {
+                ++statsDumps;
+                return true;
+            }
         }
         lastError = "cannot dump link statistics";
         return false;
@@ -347,8 +357,22 @@ struct LinuxIfTableSource::Impl {
         return true;
     }
 
+    std::chrono::steady_clock::time_point Now() const {
+        return options.clock ? options.clock() : std::chrono::steady_clock::now();
+    }
+
+    // Whether the last snapshot may answer a read now: young, and no link
+    // changed since it was taken.
+    bool Current() {
+        if (!snapshotReady || Now() - snapshotAt >= kSnapshotLife) return false;
+        const std::uint64_t before = changes;
+        Drain();
+        return changes == before && !resync;
+    }
+
     bool Refresh() {
         snapshotReady = false;
+        snapshotAt = Now();
         lastError.clear();
         if (!Open()) return false;
         Drain();
@@ -373,16 +397,21 @@ std::uint32_t LinuxIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32
                                              std::uint32_t) {
     if (pdwSize == nullptr) return kErrorInvalidParameter;
     Impl& d = *m_impl;
-    // The size query reads the kernel and keeps the result for the fill that follows.
-    if (pIfTable == nullptr || !d.snapshotReady) {
-        if (!d.Refresh()) return kErrorNotSupported;
+    // The size query reads the kernel, unless the snapshot is current, and
+    // keeps the result for the fill that follows.
+    if (pIfTable == nullptr) {
+        d.sized = false;
+        if (!d.Current() && !d.Refresh()) return kErrorNotSupported;
+        d.sized = true;
+    } else if (!(d.sized && d.snapshotReady) && !d.Current() && !d.Refresh()) {
+        return kErrorNotSupported;
     }
     const std::size_t need = ImageSize(d.links.size());
     if (pIfTable == nullptr || *pdwSize < need) {
         *pdwSize = static_cast<std::uint32_t>(need);
         return kErrorInsufficientBuffer;
     }
-    d.snapshotReady = false;
+    d.sized = false;
     WriteU32(pIfTable + kNumEntriesOffset, static_cast<std::uint32_t>(d.links.size()));
     std::uint8_t* out = pIfTable + kRowsOffset;
     for (const Link& l : d.links) {
@@ -407,6 +436,10 @@ const std::string& LinuxIfTableSource::LastError() const {
 
 std::uint64_t LinuxIfTableSource::FullDumps() const {
     return m_impl->fullDumps;
+}
+
+std::uint64_t LinuxIfTableSource::StatsDumps() const {
+    return m_impl->statsDumps;
 }
 
 std::shared_ptr<IIfTableSource> MakeIfTableSource() {

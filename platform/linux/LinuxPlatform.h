@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,11 +16,18 @@ namespace qm::lnx {
 struct SourceOptions {
     // Receive buffer of the link-notification socket in bytes; 0 for a roomy default.
     int eventBufferBytes = 0;
+    // The clock that ages the counter snapshot; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
+
+// A read within this time of the last counter dump answers from that dump,
+// unless a link changed since: the two reads of one refresh cost one dump.
+inline constexpr std::chrono::milliseconds kSnapshotLife{50};
 
 // Answers as GetIfTable does for every interface of the caller's network
 // namespace, in ascending index. Names, states and addresses are kept and
-// renewed from link notifications; a read asks the kernel for counters only.
+// renewed from link notifications; a read asks the kernel for counters only,
+// and not even that within kSnapshotLife of the last time.
 class LinuxIfTableSource final : public IIfTableSource {
   public:
     explicit LinuxIfTableSource(SourceOptions options = {});
@@ -35,6 +44,8 @@ class LinuxIfTableSource final : public IIfTableSource {
     const std::string& LastError() const;
     // Full link dumps so far: the first read, and each resync after lost notifications.
     std::uint64_t FullDumps() const;
+    // Counter dumps so far.
+    std::uint64_t StatsDumps() const;
 
   private:
     struct Impl;

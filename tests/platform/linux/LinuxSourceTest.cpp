@@ -158,7 +158,11 @@ class LinuxSource : public ::testing::Test {
         }
     }
 
-    std::shared_ptr<CInterfaces> Read(CIpHelper& helper) { return helper.Interfaces(); }
+    // A refresh later: the source's counter snapshot is stale by then.
+    std::shared_ptr<CInterfaces> Read(CIpHelper& helper) {
+        now += std::chrono::milliseconds(200);
+        return helper.Interfaces();
+    }
 
     std::shared_ptr<CInterface> Named(const std::shared_ptr<CInterfaces>& c,
                                       const std::string& name) {
@@ -179,8 +183,10 @@ class LinuxSource : public ::testing::Test {
     bool made = false;
     std::unique_ptr<Inside> inside;
     std::shared_ptr<LinuxIfTableSource> source = nullptr;
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     CIpHelper Helper() {
-        source = std::make_shared<LinuxIfTableSource>();
+        source =
+            std::make_shared<LinuxIfTableSource>(SourceOptions{.clock = [this] { return now; }});
         return CIpHelper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
     }
 };
@@ -329,6 +335,50 @@ TEST_F(LinuxSource, TrafficMovesTheCounters) {
     EXPECT_GE(helper.BytesReceived(), after->OctetsReceived());
 }
 
+// The two reads of one refresh come within a millisecond: they share one
+// counter dump, while the next refresh, 200 ms on, sees the counters move.
+TEST_F(LinuxSource, ReadsWithinAMomentShareOneCounterDump) {
+    constexpr int kDatagrams = 10;
+    constexpr std::size_t kPayload = 100;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(40998);
+    inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    auto sendSome = [&] {
+        const std::string payload(kPayload, 'q');
+        for (int i = 0; i < kDatagrams; ++i)
+            sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&sa),
+                   sizeof sa);
+    };
+    CIpHelper helper = Helper();
+    auto loSent = [&] { return Named(helper.Interfaces(), "lo")->OctetsSent(); };
+
+    const std::uint32_t first = loSent();
+    EXPECT_EQ(source->StatsDumps(), 1u);
+    sendSome();
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(loSent(), first) << "the second read answers from the first one's dump";
+    EXPECT_EQ(source->StatsDumps(), 1u);
+
+    now += std::chrono::milliseconds(200);
+    const std::uint32_t next = loSent();
+    EXPECT_GE(next - first, kDatagrams * kPayload);
+    EXPECT_EQ(source->StatsDumps(), 2u);
+    now += std::chrono::milliseconds(200);
+    sendSome();
+    EXPECT_GE(loSent() - next, kDatagrams * kPayload);
+    EXPECT_EQ(source->StatsDumps(), 3u);
+
+    // A link that changed within the moment is not held back.
+    ASSERT_EQ(Sh("ip -n " + a + " link set br0 down"), 0);
+    now += std::chrono::milliseconds(1);
+    EXPECT_EQ(Named(helper.Interfaces(), "br0")->AdminStatus(), 2u);
+    EXPECT_EQ(source->StatsDumps(), 4u);
+    close(fd);
+}
+
 // Names, states and addresses are kept between reads; every change must show
 // in the very next read all the same.
 TEST_F(LinuxSource, TheNextReadSeesEveryChange) {
@@ -463,7 +513,7 @@ TEST_F(LinuxSource, LostNotificationsBringAFullDump) {
     };
     ASSERT_EQ(runBatch(batch), 0);
 
-    LinuxIfTableSource small(SourceOptions{.eventBufferBytes = 1});
+    LinuxIfTableSource small(SourceOptions{.eventBufferBytes = 1, .clock = {}});
     CIpHelper helper(Seams{std::shared_ptr<IIfTableSource>(&small, [](auto*) {}),
                            MakeStderrMessageBox(), MakeAnsiDecoder()});
     ASSERT_EQ(Read(helper)->Count(), static_cast<std::int32_t>(IpLinks(a).size()));
