@@ -89,7 +89,7 @@ int FileError(const char* what, const std::string& file) {
 }
 
 std::string Text(const std::u16string& s) {
-    std::string t = qm::ToUtf8(std::u16string_view(s).substr(0, s.find(u'\0')));
+    std::string t = qm::ToUtf8(qm::UpToFirstNul(s));
     for (char& c : t)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return t;

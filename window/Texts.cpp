@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "InterfaceCodes.h"
+
 namespace qm {
 
 std::u16string DecimalText(std::uint32_t value) {
@@ -55,63 +57,25 @@ std::u16string GroupedNumberText(std::uint32_t value, std::u16string_view patter
 
 namespace {
 
-struct Word {
-    std::uint32_t code;
-    std::u16string_view word;
-};
-
-std::u16string Lookup(std::uint32_t code, const Word* begin, const Word* end) {
-    for (const Word* w = begin; w != end; ++w)
-        if (w->code == code) return std::u16string(w->word);
+template <std::size_t N>
+std::u16string Lookup(std::uint32_t code, const std::array<ifcode::Word, N>& table) {
+    for (const ifcode::Word& w : table)
+        if (w.code == code) return std::u16string(w.word);
     return DecimalText(code);
 }
-
-template <std::size_t N>
-std::u16string Lookup(std::uint32_t code, const std::array<Word, N>& table) {
-    return Lookup(code, table.data(), table.data() + N);
-}
-
-// The seven words first, then the names of the kinds the Linux table
-// source reports beyond them.
-constexpr std::array<Word, 9> kInterfaceTypes{{
-    {1, u"Other"},
-    {6, u"Ethernet"},
-    {9, u"TokenRing"},
-    {15, u"FDDI"},
-    {23, u"PPP"},
-    {24, u"Loopback"},
-    {28, u"SLIP"},
-    {71, u"ieee80211"},
-    {131, u"tunnel"},
-}};
-
-constexpr std::array<Word, 3> kAdminStatus{{
-    {1, u"Up"},
-    {2, u"Down"},
-    {3, u"Testing"},
-}};
-
-constexpr std::array<Word, 6> kOperationalStatus{{
-    {0, u"Non operational"},
-    {1, u"Unreachable"},
-    {2, u"Disconnected"},
-    {3, u"Connecting"},
-    {4, u"Connected"},
-    {5, u"Operational"},
-}};
 
 }  // namespace
 
 std::u16string InterfaceTypeText(std::uint32_t code) {
-    return Lookup(code, kInterfaceTypes);
+    return Lookup(code, ifcode::kTypeWords);
 }
 
 std::u16string AdminStatusText(std::uint32_t code) {
-    return Lookup(code, kAdminStatus);
+    return Lookup(code, ifcode::kAdminWords);
 }
 
 std::u16string OperationalStatusText(std::uint32_t code) {
-    return Lookup(code, kOperationalStatus);
+    return Lookup(code, ifcode::kOperWords);
 }
 
 std::u16string TipText(std::uint32_t bytesReceived, std::uint32_t bytesSent) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "EventBoundary.h"
+#include "TextCodec.h"
 
 namespace qm::fake {
 
@@ -16,7 +17,7 @@ namespace {
 }  // namespace
 
 std::u16string Shown(const std::u16string& text) {
-    return text.substr(0, text.find(u'\0'));
+    return std::u16string(UpToFirstNul(text));
 }
 
 FakeToolkit::FakeToolkit() = default;

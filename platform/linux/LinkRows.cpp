@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "IfTableLayout.h"
+#include "InterfaceCodes.h"
 #include "Seams.h"
 
 namespace qm::lnx::detail {
@@ -128,20 +129,7 @@ bool ParseStats(const nlmsghdr* nlh, std::uint32_t& index, Counters& out) {
 
 namespace {
 
-constexpr std::uint32_t kTypeOther = 1;
-constexpr std::uint32_t kTypeEthernet = 6;
-constexpr std::uint32_t kTypeTokenRing = 9;
-constexpr std::uint32_t kTypeFddi = 15;
-constexpr std::uint32_t kTypePpp = 23;
-constexpr std::uint32_t kTypeLoopback = 24;
-constexpr std::uint32_t kTypeSlip = 28;
-constexpr std::uint32_t kTypeWireless = 71;
-constexpr std::uint32_t kTypeTunnel = 131;
-
-constexpr std::uint32_t kOperNonOperational = 0;
-constexpr std::uint32_t kOperUnreachable = 1;
-constexpr std::uint32_t kOperDisconnected = 2;
-constexpr std::uint32_t kOperConnecting = 3;
+using namespace ifcode;
 
 struct KindWords {
     std::string_view kind;
@@ -227,7 +215,7 @@ std::string_view ArphrdWords(std::uint16_t arphrd, bool wireless) {
 std::uint32_t IfType(const LinkInfo& link, bool wireless) {
     switch (link.arphrd) {
         case ARPHRD_ETHER:
-            return wireless ? kTypeWireless : kTypeEthernet;
+            return wireless ? kTypeIeee80211 : kTypeEthernet;
         case ARPHRD_LOOPBACK:
             return kTypeLoopback;
         case ARPHRD_PPP:
@@ -313,7 +301,7 @@ void WriteStaticFields(std::uint8_t* row, const LinkInfo& link, const StaticFiel
     std::memcpy(row + kPhysAddrOffset, link.address.data(), addrLen);
     WriteU32(row + kPhysAddrLenOffset, static_cast<std::uint32_t>(addrLen));
 
-    WriteU32(row + kAdminStatusOffset, (link.flags & IFF_UP) ? 1 : 2);
+    WriteU32(row + kAdminStatusOffset, (link.flags & IFF_UP) ? kAdminUp : kAdminDown);
     WriteU32(row + kOperStatusOffset, f.operStatus);
     WriteU32(row + kOutQLenOffset, 0);  // no cheap source for it; never txqueuelen
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LinuxPlatform.h"
+#include "TextCodec.h"
 
 namespace qm::lnx {
 
@@ -74,15 +75,6 @@ class Converter {
     std::string m_codeset;
     bool m_asciiFast = false;
 };
-
-// Bytes of the UTF-8 character that starts with lead; 1 for a stray byte.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF8) return 4;
-    return 1;
-}
 
 class LocaleDecoder final : public IAnsiDecoder {
   public:
@@ -173,7 +165,9 @@ std::string EncodeForLocale(std::string_view utf8, std::size_t maxBytes) {
     char buf[16];
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = std::min(Utf8Length(lead), utf8.size() - i);
+        // A stray byte stands alone.
+        const std::size_t len =
+            std::min(std::max<std::size_t>(Utf8SequenceLength(lead), 1), utf8.size() - i);
         std::string_view piece;
         if (lead < 0x80 && (fast || !ready)) {
             piece = utf8.substr(i, 1);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "TextCodec.h"
+
 namespace qm::qt {
 
 bool TraceOn() {
@@ -22,8 +24,8 @@ void TraceLine(const std::string& line) {
 }
 
 QString ShownText(const std::u16string& text) {
-    const auto end = text.find(u'\0');
-    return QString::fromStdU16String(end == std::u16string::npos ? text : text.substr(0, end));
+    const std::u16string_view shown = UpToFirstNul(text);
+    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 std::string TraceText(const std::u16string& text) {

@@ -57,8 +57,7 @@ TEST_P(RowCounts, EveryRowInOrder) {
     std::uint32_t expected = 1;
     for (const auto& r : *c) {
         EXPECT_EQ(r->InterfaceIndex(), expected);
-        EXPECT_EQ(r->InterfaceName().substr(0, r->InterfaceName().find(u'\0')),
-                  u"if" + ToU16(std::to_string(expected)));
+        EXPECT_EQ(UpToFirstNul(r->InterfaceName()), u"if" + ToU16(std::to_string(expected)));
         ++expected;
     }
     EXPECT_EQ(helper.BytesReceived(), n * (n + 1) / 2);

@@ -86,7 +86,7 @@ std::u16string AsAdapterAddress(std::string mac) {
 }
 
 std::string Text(const std::u16string& s) {
-    return ToUtf8(s.substr(0, s.find(u'\0')));
+    return ToUtf8(UpToFirstNul(s));
 }
 
 bool WaitFor(const std::function<bool()>& done) {
