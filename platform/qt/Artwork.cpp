@@ -1,5 +1,6 @@
 #include "Artwork.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <QBitmap>
@@ -46,6 +47,16 @@ Artwork::Artwork() {
 const QPixmap& Artwork::Picture(int n) const {
     CheckIndex(n);
     return pictures_[n - 1];
+}
+
+QPixmap Artwork::Picture(int n, double deviceScale) const {
+    const QPixmap& art = Picture(n);
+    if (!(deviceScale > 1.0)) return art;
+    const QSize size(static_cast<int>(std::lround(art.width() * deviceScale)),
+                     static_cast<int>(std::lround(art.height() * deviceScale)));
+    QPixmap sharp = art.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    sharp.setDevicePixelRatio(deviceScale);
+    return sharp;
 }
 
 const QIcon& Artwork::Icon(int n) const {

@@ -18,6 +18,9 @@ class Artwork {
 
     // n is 1-based; outside 1..4 throws std::out_of_range("invalid index").
     const QPixmap& Picture(int n) const;
+    // The picture for a screen of that device scale: each art pixel becomes a
+    // block of device pixels, never a blend of neighbours.
+    QPixmap Picture(int n, double deviceScale) const;
     const QIcon& Icon(int n) const;
     const QIcon& WindowIcon() const { return window_; }
 

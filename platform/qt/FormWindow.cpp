@@ -1,5 +1,7 @@
 #include "FormWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -8,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -47,6 +50,37 @@ void DropDownList::hidePopup() {
     // Closed from here on: a pick is reported after the list hides.
     open_ = false;
     QComboBox::hidePopup();
+}
+
+int CellTextRoom(const QTreeWidget& tree, int column) {
+    // The margin the item delegate leaves on either side of a cell's text.
+    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    return tree.columnWidth(column) - 2 * margin;
+}
+
+void SetFittedText(QTreeWidgetItem& item, int column, const QString& text) {
+    item.setText(column, text);
+    const QTreeWidget* tree = item.treeWidget();
+    if (tree == nullptr) return;
+    const int room = CellTextRoom(*tree, column);
+    QFont font = tree->font();
+    const int full = font.stretch() > 0 ? font.stretch() : 100;
+    // Fractional: the view elides a text that is wider by any part of a pixel.
+    qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (advance > room) {
+        // The advance shrinks about in step with the stretch: start near the
+        // answer and narrow further while it still does not fit.
+        int stretch = std::clamp(static_cast<int>(full * room / std::max(advance, 1.0)) + 1,
+                                 kCellMinimumStretch, full);
+        for (;; --stretch) {
+            font.setStretch(stretch);
+            advance = QFontMetricsF(font).horizontalAdvance(text);
+            if (advance <= room || stretch <= kCellMinimumStretch) break;
+        }
+    }
+    if (item.font(column) != font) item.setFont(column, font);
+    const QString tip = advance <= room ? QString() : text;
+    if (item.toolTip(column) != tip) item.setToolTip(column, tip);
 }
 
 FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
@@ -135,7 +169,7 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(Place(kImage1));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(artwork.Picture(2));
+    Image1->setPixmap(artwork.Picture(2, Image1->devicePixelRatioF()));
 
     // Label1 and Label2 size themselves to their captions.
     Label1 = createLabel(Frame3, QStringLiteral("Bytes received:"), kLabel1);

@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qm::qt {
 
@@ -82,5 +83,13 @@ class FormWindow : public QWidget {
 // wider than the design's own font.
 inline constexpr int kMinimumStretch = 80;
 QFont DesignFont(bool bold, double twipsPerPixel);
+
+// How far a list cell's font may be narrowed below the list's own to fit its
+// column; a text that does not fit even so shows whole in the cell's tooltip.
+inline constexpr int kCellMinimumStretch = 70;
+// The room a cell's text has in its column: the width less the view's margins.
+int CellTextRoom(const QTreeWidget& tree, int column);
+// Sets the text of a cell, narrowed to fit its column as far as allowed.
+void SetFittedText(QTreeWidgetItem& item, int column, const QString& text);
 
 }  // namespace qm::qt

@@ -47,7 +47,7 @@ class TreeRows final : public ListRows {
             throw std::out_of_range("invalid index");
         const QString shown = ShownText(text);
         if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(shown));
-        tree->topLevelItem(row - 1)->setText(1, shown);
+        SetFittedText(*tree->topLevelItem(row - 1), 1, shown);
     }
 };
 
@@ -220,7 +220,7 @@ void QtToolkit::AddRow(const std::u16string& text) {
     QTreeWidget* tree = d_->W().lvInterfaceInfo;
     if (tree->columnCount() == 0) tree->setColumnCount(1);
     auto* item = new QTreeWidgetItem(tree);
-    item->setText(0, ShownText(text));
+    SetFittedText(*item, 0, ShownText(text));
     if (TraceOn())
         TraceLine("row " + std::to_string(tree->topLevelItemCount()) + " " + TraceText(text));
 }
@@ -319,7 +319,7 @@ void QtToolkit::SetImage1Picture(int n) {
     // Every refresh sets the picture; only a new one is worth a repaint.
     if (n == d_->image1Picture) return;
     d_->image1Picture = n;
-    w.Image1->setPixmap(d_->artwork.Picture(n));
+    w.Image1->setPixmap(d_->artwork.Picture(n, w.Image1->devicePixelRatioF()));
 }
 
 std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {

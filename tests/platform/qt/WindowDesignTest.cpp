@@ -13,8 +13,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
+#include "Artwork.h"
 #include "FormWindow.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
@@ -33,12 +35,13 @@ struct Screen {
 };
 
 // 96 dpi; 144 logical dpi without scaling (10 twips per pixel: the conversion
-// itself at work); a 1.5 device scale (15 twips per logical pixel, drawn with
-// 1.5 device pixels each).
+// itself at work); a 1.5 and a 2 device scale (15 twips per logical pixel,
+// drawn with 1.5 or 2 device pixels each).
 const Screen kScreens[] = {
     {"96dpi", 15, {{"QT_FONT_DPI", "96"}}},
     {"144dpi", 10, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "144"}}},
     {"scale1.5", 15, {{"QT_SCALE_FACTOR", "1.5"}}},
+    {"scale2", 15, {{"QT_SCALE_FACTOR", "2"}}},
 };
 
 // Set before the toolkit makes the application object, which reads them.
@@ -235,6 +238,34 @@ TEST_F(WindowDesign, ListIsAReportWithVisibleHeadersAndTwipsWideColumns) {
     auto* combo = qobject_cast<QComboBox*>(Control("Combo1"));
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
+}
+
+TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
+    auto* image = qobject_cast<QLabel*>(Control("Image1"));
+    ASSERT_NE(image, nullptr);
+    const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.width(), std::lround(image->width() * image->devicePixelRatioF()));
+
+    // The art's opaque colours, and the frame behind its transparent ones.
+    QSet<QRgb> allowed{image->palette().color(QPalette::Window).rgb()};
+    const QImage art =
+        qm::qt::Artwork().Picture(4).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            if (qAlpha(art.pixel(x, y)) == 255) allowed.insert(art.pixel(x, y) | 0xFF000000u);
+
+    QSet<QRgb> seen;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) seen.insert(shown.pixel(x, y) | 0xFF000000u);
+    QStringList strays;
+    for (QRgb c : seen)
+        if (!allowed.contains(c)) strays << QString::number(c & 0xFFFFFFu, 16);
+    EXPECT_TRUE(strays.isEmpty()) << seen.size() << " colours, " << strays.size()
+                                  << " not the art's: " << strays.mid(0, 8).join(' ').toStdString();
+    EXPECT_EQ(seen.size(), allowed.size());
+    const QString dir = QM_SCREENSHOT_DIR;
+    QDir().mkpath(dir);
+    image->grab().save(QString("%1/picture-%2.png").arg(dir, screen.screen->name));
 }
 
 TEST_F(WindowDesign, ScreenshotIsSaved) {
