@@ -44,6 +44,7 @@ class frmInterfaces final : public FormHandlers {
     void mPopExit_Click() override;
 
     const NotifyIconData& NotifyRecord() const { return m_nid; }
+    const IDateTimeText& DateTimeText() const { return *m_dateTimeText; }
     const std::shared_ptr<CInterface>& PreviousInterface() const { return m_PreviousInterface; }
 
   private:

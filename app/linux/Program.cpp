@@ -12,7 +12,8 @@ Program::Program(int& argc, char** argv)
     : m_application(qt::MakeApplication(argc, argv)),
       m_toolkit(),
       m_form(m_toolkit,
-             Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), lnx::MakeAnsiDecoder()}) {}
+             Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), lnx::MakeAnsiDecoder()},
+             lnx::MakeDateTimeText()) {}
 
 Program::~Program() = default;
 

@@ -22,6 +22,8 @@ class Program {
     // Loads the window and runs until it is unloaded; the exit code.
     int Run();
 
+    const frmInterfaces& Form() const { return m_form; }
+
   private:
     std::unique_ptr<QApplication> m_application;
     qt::QtToolkit m_toolkit;
