@@ -13,7 +13,9 @@ namespace qm {
 class CInterface {
   public:
     const std::u16string& InterfaceName() const { return m_InterfaceName; }
-    void InterfaceName(std::u16string strNewValue) { m_InterfaceName = std::move(strNewValue); }
+    // The text setters copy into the record's own text, which keeps its room
+    // when the reader writes a record over.
+    void InterfaceName(std::u16string_view strNewValue) { m_InterfaceName.assign(strNewValue); }
     std::uint32_t InterfaceIndex() const { return m_InterfaceIndex; }
     void InterfaceIndex(std::uint32_t lngNewValue) { m_InterfaceIndex = lngNewValue; }
     std::uint32_t InterfaceType() const { return m_InterfaceType; }
@@ -21,7 +23,7 @@ class CInterface {
     std::uint32_t Speed() const { return m_Speed; }
     void Speed(std::uint32_t lngNewValue) { m_Speed = lngNewValue; }
     const std::u16string& AdapterAddress() const { return m_AdapterAddress; }
-    void AdapterAddress(std::u16string strNewValue) { m_AdapterAddress = std::move(strNewValue); }
+    void AdapterAddress(std::u16string_view strNewValue) { m_AdapterAddress.assign(strNewValue); }
     std::uint32_t AdminStatus() const { return m_AdminStatus; }
     void AdminStatus(std::uint32_t NewValue) { m_AdminStatus = NewValue; }
     std::uint32_t OperationalStatus() const { return m_OperationalStatus; }
@@ -67,8 +69,8 @@ class CInterface {
     std::uint32_t OutputQueueLength() const { return m_OutputQueueLength; }
     void OutputQueueLength(std::uint32_t lngNewValue) { m_OutputQueueLength = lngNewValue; }
     const std::u16string& InterfaceDescription() const { return m_InterfaceDescription; }
-    void InterfaceDescription(std::u16string strNewValue) {
-        m_InterfaceDescription = std::move(strNewValue);
+    void InterfaceDescription(std::u16string_view strNewValue) {
+        m_InterfaceDescription.assign(strNewValue);
     }
 
   private:

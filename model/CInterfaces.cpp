@@ -20,6 +20,12 @@ std::shared_ptr<CInterface> CInterfaces::Item(const IndexKey& vntIndexKey) const
     return m_items[Position(vntIndexKey)];
 }
 
+void CInterfaces::Recycle(std::vector<std::shared_ptr<CInterface>>& spare) {
+    for (std::shared_ptr<CInterface>& record : m_items)
+        if (record.use_count() == 1) spare.push_back(std::move(record));
+    m_items.clear();
+}
+
 void CInterfaces::Remove(const IndexKey& vntIndexKey) {
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(Position(vntIndexKey)));
 }

@@ -35,6 +35,9 @@ class CInterfaces {
     auto end() const { return m_items.end(); }
 
     void Reserve(std::size_t n) { m_items.reserve(n); }
+    // Empties the collection; the records that nobody else holds go to spare,
+    // in order, for the reader to write over.
+    void Recycle(std::vector<std::shared_ptr<CInterface>>& spare);
 
   private:
     std::size_t Position(const IndexKey& vntIndexKey) const;

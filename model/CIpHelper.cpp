@@ -13,9 +13,20 @@ namespace qm {
 using namespace iftable;
 
 std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
-    m_interfaces.reset();
-    m_interfaces = std::make_shared<CInterfaces>();
+    // A collection and records that nobody else holds any more are written
+    // over instead of made anew: nobody can tell, and five reads a second of
+    // a large table then allocate nothing. Those still held are left alone.
+    m_spare.clear();
+    std::shared_ptr<CInterfaces> held = std::move(m_interfaces);
+    if (held && held.use_count() == 1) {
+        held->Recycle(m_spare);
+    } else {
+        held.reset();
+        held = std::make_shared<CInterfaces>();
+    }
+    m_interfaces = std::move(held);
     FillInterfaces();
+    m_spare.clear();
     return m_interfaces;
 }
 
@@ -23,10 +34,8 @@ namespace {
 
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-std::u16string RowName(const std::uint8_t* row) {
-    // Units first, then the text: a text of 256 NULs filled afterwards would
-    // write every row's name twice.
-    char16_t units[kNameUnits];
+// The name field's 256 units, NULs and all.
+std::u16string_view RowName(const std::uint8_t* row, char16_t (&units)[kNameUnits]) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(units, row + kNameOffset, sizeof units);
     } else {
@@ -34,10 +43,26 @@ std::u16string RowName(const std::uint8_t* row) {
             units[i] =
                 static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
     }
-    return std::u16string(units, kNameUnits);
+    return {units, kNameUnits};
 }
 
 }  // namespace
+
+const std::u16string& CIpHelper::Description(std::size_t place,
+                                             std::span<const std::uint8_t> bytes) {
+    // Descriptions hardly ever change: each place keeps its last bytes and
+    // their text, and decodes only when the bytes differ.
+    if (place >= m_descriptions.size()) m_descriptions.resize(place + 1);
+    DecodedText& kept = m_descriptions[place];
+    if (!kept.decoded ||
+        !std::equal(bytes.begin(), bytes.end(), kept.bytes.begin(), kept.bytes.end())) {
+        kept.decoded = false;
+        kept.text = m_seams.decoder->Decode(bytes);
+        kept.bytes.assign(bytes.begin(), bytes.end());
+        kept.decoded = true;
+    }
+    return kept.text;
+}
 
 void CIpHelper::FillInterfaces() {
     m_BytesReceived = 0;
@@ -78,29 +103,32 @@ void CIpHelper::FillInterfaces() {
     // Most rows share their up-time value (0: before the source saw them).
     std::uint32_t lastUptime = 0;
     OleDate lastDate = OleDateFromUnixLocal(bootTime);
+    std::size_t spare = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         const std::uint8_t* row = image + kRowsOffset + i * kRowSize;
         auto field = [row](std::size_t offset) { return ReadU32(row + offset); };
-        auto objInterface = std::make_shared<CInterface>();
+        std::shared_ptr<CInterface> objInterface;
+        if (spare < m_spare.size()) {
+            objInterface = std::move(m_spare[spare++]);
+        } else {
+            objInterface = std::make_shared<CInterface>();
+        }
 
         // Only the valid bytes: in a multi-byte code page the characters of
         // the whole field would not line up with the byte count.
         const std::size_t descrLen = std::min<std::size_t>(field(kDescrLenOffset), kDescrSize);
-        objInterface->InterfaceDescription(m_seams.decoder->Decode({row + kDescrOffset, descrLen}));
+        objInterface->InterfaceDescription(Description(i, {row + kDescrOffset, descrLen}));
 
+        // The address in one go; a new record's empty text when there is none.
         const std::size_t addrLen = std::min<std::size_t>(field(kPhysAddrLenOffset), kPhysAddrSize);
-        if (addrLen > 0) {
-            std::u16string address;
-            address.reserve(addrLen * 3);
-            for (std::size_t b = 0; b < addrLen; ++b) {
-                const std::uint8_t byte = row[kPhysAddrOffset + b];
-                address += kHexDigits[byte >> 4];
-                address += kHexDigits[byte & 0xF];
-                address += u'-';
-            }
-            address.pop_back();
-            objInterface->AdapterAddress(std::move(address));
+        char16_t address[kPhysAddrSize * 3];
+        for (std::size_t b = 0; b < addrLen; ++b) {
+            const std::uint8_t byte = row[kPhysAddrOffset + b];
+            address[3 * b] = kHexDigits[byte >> 4];
+            address[3 * b + 1] = kHexDigits[byte & 0xF];
+            address[3 * b + 2] = u'-';
         }
+        objInterface->AdapterAddress({address, addrLen > 0 ? addrLen * 3 - 1 : 0});
 
         objInterface->AdminStatus(field(kAdminStatusOffset));
         objInterface->InterfaceIndex(field(kIndexOffset));
@@ -126,7 +154,8 @@ void CIpHelper::FillInterfaces() {
         objInterface->UnicastPacketsSent(field(kOutUcastPktsOffset));
         objInterface->Speed(field(kSpeedOffset));
         objInterface->InterfaceType(field(kTypeOffset));
-        objInterface->InterfaceName(RowName(row));
+        char16_t units[kNameUnits];
+        objInterface->InterfaceName(RowName(row, units));
 
         m_BytesReceived += field(kInOctetsOffset);
         m_BytesSent += field(kOutOctetsOffset);

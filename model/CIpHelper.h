@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "CInterfaces.h"
@@ -30,6 +32,7 @@ class CIpHelper {
 
   private:
     void FillInterfaces();
+    const std::u16string& Description(std::size_t place, std::span<const std::uint8_t> bytes);
 
     std::shared_ptr<CInterfaces> m_interfaces;
     std::uint32_t m_BytesReceived = 0;
@@ -39,6 +42,14 @@ class CIpHelper {
     // The moment up-time 0 stands for, as this reader keeps it between reads.
     std::optional<double> m_bootTime;
     std::vector<std::uint8_t> m_buffer;
+    // Records of the last read that nobody else held, to be written over.
+    std::vector<std::shared_ptr<CInterface>> m_spare;
+    struct DecodedText {
+        bool decoded = false;
+        std::vector<std::uint8_t> bytes;
+        std::u16string text;
+    };
+    std::vector<DecodedText> m_descriptions;
 };
 
 }  // namespace qm

@@ -77,7 +77,6 @@ struct LinuxIfTableSource::Impl {
     // The size query answered from the snapshot; its fill takes the same one.
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
-    std::uint64_t changes = 0;
     std::uint64_t statsDumps = 0;
     std::string lastError;
 
@@ -212,7 +211,6 @@ struct LinuxIfTableSource::Impl {
         // Bridge-port messages come on the same group; they say nothing of the link itself.
         const auto* ifi = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(nlh));
         if (ifi->ifi_family != AF_UNSPEC) return MNL_CB_OK;
-        ++self.changes;
         if (nlh->nlmsg_type == RTM_DELLINK) {
             self.Remove(info.index);
         } else if (info.hasName && info.hasMtu && !info.wirelessEvent) {
@@ -361,14 +359,10 @@ struct LinuxIfTableSource::Impl {
         return options.clock ? options.clock() : std::chrono::steady_clock::now();
     }
 
-    // Whether the last snapshot may answer a read now: young, and no link
-    // changed since it was taken.
-    bool Current() {
-        if (!snapshotReady || Now() - snapshotAt >= kSnapshotLife) return false;
-        const std::uint64_t before = changes;
-        Drain();
-        return changes == before && !resync;
-    }
+    // Whether the last snapshot may answer a read now. Links that changed
+    // since wait for the next snapshot too: the two reads of one refresh then
+    // see one and the same table.
+    bool Current() const { return snapshotReady && Now() - snapshotAt < kSnapshotLife; }
 
     bool Refresh() {
         snapshotReady = false;

@@ -20,8 +20,8 @@ struct SourceOptions {
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
-// A read within this time of the last counter dump answers from that dump,
-// unless a link changed since: the two reads of one refresh cost one dump.
+// A read within this time of the last dump answers from it: the two reads of
+// one refresh cost one dump and see the same table.
 inline constexpr std::chrono::milliseconds kSnapshotLife{50};
 
 // Answers as GetIfTable does for every interface of the caller's network

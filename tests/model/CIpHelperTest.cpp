@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 #include "CIpHelper.h"
 #include "FakeIfTableSource.h"
@@ -167,6 +168,57 @@ TEST_F(Reader, EveryGetGivesANewCollectionAndFreshTotals) {
     EXPECT_EQ(first->Count(), 2);
     EXPECT_EQ(first->Item(2)->OctetsReceived(), 250u);
     EXPECT_EQ(second->Count(), 1);
+}
+
+auto Values(const CInterface& i) {
+    return std::make_tuple(i.InterfaceName(), i.InterfaceIndex(), i.InterfaceType(), i.Speed(),
+                           i.AdapterAddress(), i.AdminStatus(), i.OperationalStatus(),
+                           i.LastChange(), i.OctetsReceived(), i.UnicastPacketsReceived(),
+                           i.MaximumTransmissionUnit(), i.NonunicastPacketsReceived(),
+                           i.DiscardedIncomingPackets(), i.IncomingErrors(),
+                           i.UnknownProtocolPackets(), i.OctetsSent(), i.UnicastPacketsSent(),
+                           i.NonunicastPacketsSent(), i.DiscardedOutgoingPackets(),
+                           i.OutgoingErrors(), i.OutputQueueLength(), i.InterfaceDescription());
+}
+
+// Records nobody holds any more are written over by the next read: they must
+// read exactly as new ones, and those still held must not change at all.
+TEST_F(Reader, ARecordWrittenOverReadsAsANewOneAndAHeldOneKeepsItsValues) {
+    std::vector<Row> first = Rows(3);
+    for (Row& r : first) {
+        r.physAddr = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22};
+        r.descr = "a long description of the first reading's interface";
+        r.lastChange = 12345;
+        r.speed = 1000;
+    }
+    std::vector<Row> second = Rows(4);
+    second[0].descr = "short";
+    second[1].physAddr = {0x01};
+    second[2].descr = first[2].descr;
+    second[2].descr[0] = 'A';
+    source->Serve(first);
+    const std::shared_ptr<CInterface> held = helper.Interfaces()->Item(2);
+    const auto heldValues = Values(*held);
+
+    source->Serve(second);
+    const auto reading = helper.Interfaces();
+    auto reference = std::make_shared<fake::FakeIfTableSource>();
+    reference->Serve(second);
+    CIpHelper fresh{Seams{reference, box, MakeLatin1Decoder()}};
+    const auto expected = fresh.Interfaces();
+    ASSERT_EQ(reading->Count(), 4);
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(Values(*reading->Item(i)), Values(*expected->Item(i))) << "record " << i;
+        EXPECT_NE(reading->Item(i), held);
+    }
+    EXPECT_EQ(Values(*held), heldValues);
+
+    // Again, with the first reading's values back.
+    source->Serve(first);
+    helper.Interfaces();
+    source->Serve(second);
+    EXPECT_EQ(Values(*helper.Interfaces()->Item(3)), Values(*expected->Item(3)));
+    EXPECT_EQ(Values(*held), heldValues);
 }
 
 TEST_F(Reader, TotalsWrapAtThirtyTwoBits) {

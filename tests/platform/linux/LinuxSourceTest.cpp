@@ -171,7 +171,9 @@ class LinuxSource : public ::testing::Test {
         return nullptr;
     }
 
+    // A size query and its fill, a refresh after the last read.
     std::vector<std::uint8_t> Image(IIfTableSource& source) {
+        now += std::chrono::milliseconds(200);
         std::uint32_t size = 0;
         EXPECT_EQ(source.GetIfTable(nullptr, &size, 0), kErrorInsufficientBuffer);
         std::vector<std::uint8_t> image(size);
@@ -184,9 +186,12 @@ class LinuxSource : public ::testing::Test {
     std::unique_ptr<Inside> inside;
     std::shared_ptr<LinuxIfTableSource> source = nullptr;
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    // The test's clock, moved on by Read and Image.
+    SourceOptions Options() {
+        return SourceOptions{.eventBufferBytes = 0, .clock = [this] { return now; }};
+    }
     CIpHelper Helper() {
-        source =
-            std::make_shared<LinuxIfTableSource>(SourceOptions{.clock = [this] { return now; }});
+        source = std::make_shared<LinuxIfTableSource>(Options());
         return CIpHelper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
     }
 };
@@ -371,9 +376,13 @@ TEST_F(LinuxSource, ReadsWithinAMomentShareOneCounterDump) {
     EXPECT_GE(loSent() - next, kDatagrams * kPayload);
     EXPECT_EQ(source->StatsDumps(), 3u);
 
-    // A link that changed within the moment is not held back.
+    // A link that changed within the moment waits for the next refresh, so
+    // both reads of one refresh see the same table.
     ASSERT_EQ(Sh("ip -n " + a + " link set br0 down"), 0);
     now += std::chrono::milliseconds(1);
+    EXPECT_EQ(Named(helper.Interfaces(), "br0")->AdminStatus(), 1u);
+    EXPECT_EQ(source->StatsDumps(), 3u);
+    now += std::chrono::milliseconds(200);
     EXPECT_EQ(Named(helper.Interfaces(), "br0")->AdminStatus(), 2u);
     EXPECT_EQ(source->StatsDumps(), 4u);
     close(fd);
@@ -434,7 +443,7 @@ TEST_F(LinuxSource, TheNextReadSeesEveryChange) {
 }
 
 TEST_F(LinuxSource, LastChangeIsZeroUntilTheSourceSawAChange) {
-    LinuxIfTableSource s;
+    LinuxIfTableSource s(Options());
     auto lastChange = [&](const std::vector<std::uint8_t>& image, const char16_t* name) {
         const std::size_t rows = ReadU32(image.data());
         for (std::size_t i = 0; i < rows; ++i) {
@@ -475,12 +484,13 @@ TEST_F(LinuxSource, AnswersTheSizeForANullOrTooSmallBuffer) {
 
 // A fill with no size query before it reads the kernel itself.
 TEST_F(LinuxSource, AFillAloneIsComplete) {
-    LinuxIfTableSource s;
+    LinuxIfTableSource s(Options());
     std::vector<std::uint8_t> buf(ImageSize(64));
     std::uint32_t size = static_cast<std::uint32_t>(buf.size());
     ASSERT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
     EXPECT_EQ(size, ImageSize(IpLinks(a).size()));
     ASSERT_EQ(Sh("ip -n " + a + " link set va mtu 1280"), 0);
+    now += std::chrono::milliseconds(200);
     size = static_cast<std::uint32_t>(buf.size());
     ASSERT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
     bool found = false;
@@ -513,7 +523,9 @@ TEST_F(LinuxSource, LostNotificationsBringAFullDump) {
     };
     ASSERT_EQ(runBatch(batch), 0);
 
-    LinuxIfTableSource small(SourceOptions{.eventBufferBytes = 1, .clock = {}});
+    SourceOptions options = Options();
+    options.eventBufferBytes = 1;
+    LinuxIfTableSource small(options);
     CIpHelper helper(Seams{std::shared_ptr<IIfTableSource>(&small, [](auto*) {}),
                            MakeStderrMessageBox(), MakeAnsiDecoder()});
     ASSERT_EQ(Read(helper)->Count(), static_cast<std::int32_t>(IpLinks(a).size()));
