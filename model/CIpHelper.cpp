@@ -1,12 +1,10 @@
 #include "CIpHelper.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
-#include "IfTableLayout.h"
+#include "IfTableRow.h"
 
 namespace qm {
 
@@ -33,18 +31,6 @@ std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
 namespace {
 
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
-
-// The name field's 256 units, NULs and all.
-std::u16string_view RowName(const std::uint8_t* row, char16_t (&units)[kNameUnits]) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(units, row + kNameOffset, sizeof units);
-    } else {
-        for (std::size_t i = 0; i < kNameUnits; ++i)
-            units[i] =
-                static_cast<char16_t>(row[kNameOffset + 2 * i] | row[kNameOffset + 2 * i + 1] << 8);
-    }
-    return {units, kNameUnits};
-}
 
 }  // namespace
 
@@ -89,8 +75,7 @@ void CIpHelper::FillInterfaces() {
     const std::size_t length = std::min<std::size_t>(filled, size);
     if (length < kRowsOffset) return;
     const std::uint8_t* image = m_buffer.data();
-    const std::size_t fit = (length - kRowsOffset) / kRowSize;
-    const std::size_t rows = std::min<std::size_t>(ReadU32(image + kNumEntriesOffset), fit);
+    const std::size_t rows = RowsIn(image, length);
     m_interfaces->Reserve(rows);
 
     // Two clocks read one after the other put the moment a few microseconds
@@ -105,8 +90,9 @@ void CIpHelper::FillInterfaces() {
     OleDate lastDate = OleDateFromUnixLocal(bootTime);
     std::size_t spare = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        const std::uint8_t* row = image + kRowsOffset + i * kRowSize;
-        auto field = [row](std::size_t offset) { return ReadU32(row + offset); };
+        // Into the kept row: its name's room is reused.
+        ReadRow(RowAt(image, i), m_row);
+        const Row& row = m_row;
         std::shared_ptr<CInterface> objInterface;
         if (spare < m_spare.size()) {
             objInterface = std::move(m_spare[spare++]);
@@ -116,49 +102,48 @@ void CIpHelper::FillInterfaces() {
 
         // Only the valid bytes: in a multi-byte code page the characters of
         // the whole field would not line up with the byte count.
-        const std::size_t descrLen = std::min<std::size_t>(field(kDescrLenOffset), kDescrSize);
-        objInterface->InterfaceDescription(Description(i, {row + kDescrOffset, descrLen}));
+        const std::size_t descrLen = std::min<std::size_t>(row.descrLen, kDescrSize);
+        objInterface->InterfaceDescription(Description(i, {row.descr.data(), descrLen}));
 
         // The address in one go; a new record's empty text when there is none.
-        const std::size_t addrLen = std::min<std::size_t>(field(kPhysAddrLenOffset), kPhysAddrSize);
+        const std::size_t addrLen = std::min<std::size_t>(row.physAddrLen, kPhysAddrSize);
         char16_t address[kPhysAddrSize * 3];
         for (std::size_t b = 0; b < addrLen; ++b) {
-            const std::uint8_t byte = row[kPhysAddrOffset + b];
+            const std::uint8_t byte = row.physAddr[b];
             address[3 * b] = kHexDigits[byte >> 4];
             address[3 * b + 1] = kHexDigits[byte & 0xF];
             address[3 * b + 2] = u'-';
         }
         objInterface->AdapterAddress({address, addrLen > 0 ? addrLen * 3 - 1 : 0});
 
-        objInterface->AdminStatus(field(kAdminStatusOffset));
-        objInterface->InterfaceIndex(field(kIndexOffset));
-        objInterface->DiscardedIncomingPackets(field(kInDiscardsOffset));
-        objInterface->IncomingErrors(field(kInErrorsOffset));
-        objInterface->NonunicastPacketsReceived(field(kInNUcastPktsOffset));
-        objInterface->OctetsReceived(field(kInOctetsOffset));
-        objInterface->UnicastPacketsReceived(field(kInUcastPktsOffset));
-        objInterface->UnknownProtocolPackets(field(kInUnknownProtosOffset));
+        objInterface->AdminStatus(row.adminStatus);
+        objInterface->InterfaceIndex(row.index);
+        objInterface->DiscardedIncomingPackets(row.inDiscards);
+        objInterface->IncomingErrors(row.inErrors);
+        objInterface->NonunicastPacketsReceived(row.inNUcastPkts);
+        objInterface->OctetsReceived(row.inOctets);
+        objInterface->UnicastPacketsReceived(row.inUcastPkts);
+        objInterface->UnknownProtocolPackets(row.inUnknownProtos);
         // Up-time in hundredths of a second, made the real moment it stands for.
-        if (field(kLastChangeOffset) != lastUptime) {
-            lastUptime = field(kLastChangeOffset);
+        if (row.lastChange != lastUptime) {
+            lastUptime = row.lastChange;
             lastDate = OleDateFromUnixLocal(bootTime + lastUptime / 100.0);
         }
         objInterface->LastChange(lastDate);
-        objInterface->MaximumTransmissionUnit(field(kMtuOffset));
-        objInterface->OperationalStatus(field(kOperStatusOffset));
-        objInterface->DiscardedOutgoingPackets(field(kOutDiscardsOffset));
-        objInterface->OutgoingErrors(field(kOutErrorsOffset));
-        objInterface->NonunicastPacketsSent(field(kOutNUcastPktsOffset));
-        objInterface->OctetsSent(field(kOutOctetsOffset));
-        objInterface->OutputQueueLength(field(kOutQLenOffset));
-        objInterface->UnicastPacketsSent(field(kOutUcastPktsOffset));
-        objInterface->Speed(field(kSpeedOffset));
-        objInterface->InterfaceType(field(kTypeOffset));
-        char16_t units[kNameUnits];
-        objInterface->InterfaceName(RowName(row, units));
+        objInterface->MaximumTransmissionUnit(row.mtu);
+        objInterface->OperationalStatus(row.operStatus);
+        objInterface->DiscardedOutgoingPackets(row.outDiscards);
+        objInterface->OutgoingErrors(row.outErrors);
+        objInterface->NonunicastPacketsSent(row.outNUcastPkts);
+        objInterface->OctetsSent(row.outOctets);
+        objInterface->OutputQueueLength(row.outQLen);
+        objInterface->UnicastPacketsSent(row.outUcastPkts);
+        objInterface->Speed(row.speed);
+        objInterface->InterfaceType(row.type);
+        objInterface->InterfaceName(std::u16string_view(row.name));
 
-        m_BytesReceived += field(kInOctetsOffset);
-        m_BytesSent += field(kOutOctetsOffset);
+        m_BytesReceived += row.inOctets;
+        m_BytesSent += row.outOctets;
         m_interfaces->Add(objInterface);
     }
 }

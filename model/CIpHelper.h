@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CInterfaces.h"
+#include "IfTableRow.h"
 #include "Seams.h"
 
 namespace qm {
@@ -42,6 +43,7 @@ class CIpHelper {
     // The moment up-time 0 stands for, as this reader keeps it between reads.
     std::optional<double> m_bootTime;
     std::vector<std::uint8_t> m_buffer;
+    iftable::Row m_row;
     // Records of the last read that nobody else held, to be written over.
     std::vector<std::shared_ptr<CInterface>> m_spare;
     struct DecodedText {

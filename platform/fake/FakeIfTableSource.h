@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "IfTableRow.h"
 #include "Seams.h"
 
-// A table source that serves images built in the test.
+// A table source that serves images built in the test. A row here has the
+// defaults of a plain Ethernet card and lengths that follow its bytes.
 namespace qm::fake {
 
 struct Row {
@@ -28,6 +30,9 @@ struct Row {
                   outErrors = 0, outQLen = 0;
     std::string descr{};                      // bytes of bDescr, at most 256 kept
     std::optional<std::uint32_t> descrLen{};  // defaults to descr.size()
+
+    // The row as the table holds it.
+    iftable::Row TableRow() const;
 };
 
 // The image of a table; numEntries overrides the row count written in bytes 0..3.

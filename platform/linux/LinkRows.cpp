@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "IfTableLayout.h"
+#include "IfTableRow.h"
 #include "InterfaceCodes.h"
 #include "Seams.h"
 
@@ -283,48 +283,43 @@ std::string Description(const LinkInfo& link, bool wireless, std::string_view ha
     return link.name + ": " + what;
 }
 
-void WriteStaticFields(std::uint8_t* row, const LinkInfo& link, const StaticFields& f) {
-    std::memset(row + kNameOffset, 0, kNameUnits * 2);
-    const std::u16string name = ToU16(link.name);
-    for (std::size_t i = 0; i < name.size() && i + 1 < kNameUnits; ++i) {
-        row[kNameOffset + 2 * i] = static_cast<std::uint8_t>(name[i]);
-        row[kNameOffset + 2 * i + 1] = static_cast<std::uint8_t>(name[i] >> 8);
-    }
-    WriteU32(row + kIndexOffset, link.index);
-    WriteU32(row + kTypeOffset, f.type);
-    WriteU32(row + kMtuOffset, link.mtu);
-    WriteU32(row + kSpeedOffset, f.speed);
+void FillStaticFields(iftable::Row& row, const LinkInfo& link, const StaticFields& f) {
+    // The last unit stays NUL.
+    row.name = ToU16(link.name).substr(0, kNameUnits - 1);
+    row.index = link.index;
+    row.type = f.type;
+    row.mtu = link.mtu;
+    row.speed = f.speed;
 
-    std::memset(row + kPhysAddrOffset, 0, kPhysAddrSize);
+    row.physAddr.fill(0);
     std::size_t addrLen = std::min(link.addressLen, kPhysAddrSize);
     if (link.arphrd == ARPHRD_LOOPBACK) addrLen = 0;
-    std::memcpy(row + kPhysAddrOffset, link.address.data(), addrLen);
-    WriteU32(row + kPhysAddrLenOffset, static_cast<std::uint32_t>(addrLen));
+    std::copy_n(link.address.begin(), addrLen, row.physAddr.begin());
+    row.physAddrLen = static_cast<std::uint32_t>(addrLen);
 
-    WriteU32(row + kAdminStatusOffset, (link.flags & IFF_UP) ? kAdminUp : kAdminDown);
-    WriteU32(row + kOperStatusOffset, f.operStatus);
-    WriteU32(row + kOutQLenOffset, 0);  // no cheap source for it; never txqueuelen
+    row.adminStatus = (link.flags & IFF_UP) ? kAdminUp : kAdminDown;
+    row.operStatus = f.operStatus;
+    row.outQLen = 0;  // no cheap source for it; never txqueuelen
 
     const std::size_t descrLen = std::min(f.descr.size(), kDescrSize);
-    std::memset(row + kDescrOffset, 0, kDescrSize);
-    std::memcpy(row + kDescrOffset, f.descr.data(), descrLen);
-    WriteU32(row + kDescrLenOffset, static_cast<std::uint32_t>(descrLen));
+    row.descr.fill(0);
+    std::copy_n(f.descr.begin(), descrLen, row.descr.begin());
+    row.descrLen = static_cast<std::uint32_t>(descrLen);
 }
 
-void WriteCounters(std::uint8_t* row, const Counters& c) {
+void FillCounters(iftable::Row& row, const Counters& c) {
     auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
-    WriteU32(row + kInOctetsOffset, low(c.rxBytes));
-    WriteU32(row + kInUcastPktsOffset,
-             low(c.rxPackets > c.multicast ? c.rxPackets - c.multicast : 0));
-    WriteU32(row + kInNUcastPktsOffset, low(c.multicast));
-    WriteU32(row + kInDiscardsOffset, low(c.rxDropped));
-    WriteU32(row + kInErrorsOffset, low(c.rxErrors));
-    WriteU32(row + kInUnknownProtosOffset, low(c.rxNohandler));
-    WriteU32(row + kOutOctetsOffset, low(c.txBytes));
-    WriteU32(row + kOutUcastPktsOffset, low(c.txPackets));
-    WriteU32(row + kOutNUcastPktsOffset, 0);
-    WriteU32(row + kOutDiscardsOffset, low(c.txDropped));
-    WriteU32(row + kOutErrorsOffset, low(c.txErrors));
+    row.inOctets = low(c.rxBytes);
+    row.inUcastPkts = low(c.rxPackets > c.multicast ? c.rxPackets - c.multicast : 0);
+    row.inNUcastPkts = low(c.multicast);
+    row.inDiscards = low(c.rxDropped);
+    row.inErrors = low(c.rxErrors);
+    row.inUnknownProtos = low(c.rxNohandler);
+    row.outOctets = low(c.txBytes);
+    row.outUcastPkts = low(c.txPackets);
+    row.outNUcastPkts = 0;
+    row.outDiscards = low(c.txDropped);
+    row.outErrors = low(c.txErrors);
 }
 
 }  // namespace qm::lnx::detail

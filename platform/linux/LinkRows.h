@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "IfTableRow.h"
+
 struct nlmsghdr;
 
 // What one rtnetlink link message says, and how it becomes a table row.
@@ -60,7 +62,7 @@ struct StaticFields {
     std::uint32_t operStatus = 0;
     std::string descr;  // already in the locale's code page, at most 256 bytes
 };
-void WriteStaticFields(std::uint8_t* row, const LinkInfo& link, const StaticFields& fields);
-void WriteCounters(std::uint8_t* row, const Counters& c);
+void FillStaticFields(iftable::Row& row, const LinkInfo& link, const StaticFields& fields);
+void FillCounters(iftable::Row& row, const Counters& c);
 
 }  // namespace qm::lnx::detail

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Hardware.h"
-#include "IfTableLayout.h"
+#include "IfTableRow.h"
 #include "LinkRows.h"
 #include "LinuxPlatform.h"
 #include "LocaleText.h"
@@ -47,7 +47,7 @@ struct Link {
     std::uint64_t counted = 0;  // generation of the last stats dump that had it
     detail::StaticFields fields;
     detail::Hardware hardware;
-    std::array<std::uint8_t, kRowSize> row{};
+    iftable::Row row;
 };
 
 void CloseSocket(mnl_socket*& s) {
@@ -138,8 +138,8 @@ struct LinuxIfTableSource::Impl {
         l.fields.type = detail::IfType(l.info, l.hardware.wireless);
         l.fields.descr = detail::EncodeForLocale(
             detail::Description(l.info, l.hardware.wireless, l.hardware.name), kDescrSize);
-        detail::WriteStaticFields(l.row.data(), l.info, l.fields);
-        WriteU32(l.row.data() + kLastChangeOffset, l.lastChange);
+        detail::FillStaticFields(l.row, l.info, l.fields);
+        l.row.lastChange = l.lastChange;
     }
 
     // A link as the kernel describes it now; returns its position.
@@ -159,7 +159,7 @@ struct LinuxIfTableSource::Impl {
             fresh.lastChange = loaded ? UptimeCentiseconds() : 0;
             links.insert(it, std::move(fresh));
             Rebuild(links[pos], true);
-            if (info.hasCounters) detail::WriteCounters(links[pos].row.data(), info.counters);
+            if (info.hasCounters) detail::FillCounters(links[pos].row, info.counters);
             return pos;
         }
         Link& l = links[pos];
@@ -298,7 +298,7 @@ struct LinuxIfTableSource::Impl {
             self.unknown.emplace_back(index, c);
             return MNL_CB_OK;
         }
-        detail::WriteCounters(self.links[pos].row.data(), c);
+        detail::FillCounters(self.links[pos].row, c);
         self.links[pos].counted = self.statsGeneration;
         if (++self.cursor >= self.links.size()) self.cursor = 0;
         return MNL_CB_OK;
@@ -349,7 +349,7 @@ struct LinuxIfTableSource::Impl {
         for (const auto& [index, c] : unknown) {
             const std::size_t pos = Find(index);
             if (pos == links.size()) continue;
-            detail::WriteCounters(links[pos].row.data(), c);
+            detail::FillCounters(links[pos].row, c);
             links[pos].counted = statsGeneration;
         }
         return true;
@@ -406,10 +406,10 @@ std::uint32_t LinuxIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32
         return kErrorInsufficientBuffer;
     }
     d.sized = false;
-    WriteU32(pIfTable + kNumEntriesOffset, static_cast<std::uint32_t>(d.links.size()));
+    WriteCount(pIfTable, static_cast<std::uint32_t>(d.links.size()));
     std::uint8_t* out = pIfTable + kRowsOffset;
     for (const Link& l : d.links) {
-        std::memcpy(out, l.row.data(), kRowSize);
+        WriteRow(l.row, out);
         out += kRowSize;
     }
     *pdwSize = static_cast<std::uint32_t>(need);

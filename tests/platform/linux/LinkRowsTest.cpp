@@ -143,10 +143,10 @@ TEST(ParseLink, KeepsLongAddressesButTheRowHoldsEight) {
     LinkInfo l;
     ASSERT_TRUE(ParseLink(m.nlh, l));
     EXPECT_EQ(l.addressLen, 20u);
-    std::array<std::uint8_t, kRowSize> row{};
-    WriteStaticFields(row.data(), l, StaticFields{});
-    EXPECT_EQ(ReadU32(row.data() + kPhysAddrLenOffset), 8u);
-    EXPECT_EQ(std::memcmp(row.data() + kPhysAddrOffset, addr, 8), 0);
+    iftable::Row row;
+    FillStaticFields(row, l, StaticFields{});
+    EXPECT_EQ(row.physAddrLen, 8u);
+    EXPECT_EQ(std::memcmp(row.physAddr.data(), addr, 8), 0);
 }
 
 TEST(ParseStats, TakesCountersOfOldAndNewKernels) {
@@ -192,7 +192,7 @@ TEST(ParseStats, RefusesShortOrEmptyMessages) {
     EXPECT_FALSE(ParseStats(tiny.nlh, index, out));
 }
 
-TEST(WriteCounters, TakesEachCounterModulo32Bits) {
+TEST(FillCounters, TakesEachCounterModulo32Bits) {
     Counters c;
     c.rxBytes = (1ull << 32) + 5;
     c.rxPackets = 10;
@@ -204,10 +204,15 @@ TEST(WriteCounters, TakesEachCounterModulo32Bits) {
     c.txPackets = 20;
     c.txDropped = 8;
     c.txErrors = 9;
-    std::array<std::uint8_t, kRowSize> row{};
-    WriteU32(row.data() + kOutNUcastPktsOffset, 77);
-    WriteCounters(row.data(), c);
-    auto at = [&](std::size_t off) { return ReadU32(row.data() + off); };
+    iftable::Row row;
+    row.outNUcastPkts = 77;
+    FillCounters(row, c);
+    // As the reader finds them in the row's bytes.
+    auto at = [&](std::size_t off) {
+        std::array<std::uint8_t, kRowSize> bytes{};
+        iftable::WriteRow(row, bytes.data());
+        return ReadU32(bytes.data() + off);
+    };
     EXPECT_EQ(at(kInOctetsOffset), 5u);
     EXPECT_EQ(at(kInUcastPktsOffset), 7u);
     EXPECT_EQ(at(kInNUcastPktsOffset), 3u);
@@ -222,7 +227,7 @@ TEST(WriteCounters, TakesEachCounterModulo32Bits) {
 
     // More multicast than packets (a driver counting them apart) is no unicast at all.
     c.multicast = 11;
-    WriteCounters(row.data(), c);
+    FillCounters(row, c);
     EXPECT_EQ(at(kInUcastPktsOffset), 0u);
 }
 
@@ -328,7 +333,7 @@ TEST(Descriptions, NameThenWhatTheLinkIs) {
     }
 }
 
-TEST(WriteStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
+TEST(FillStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
     struct Case {
         const char* name;
         std::uint16_t arphrd;
@@ -348,9 +353,15 @@ TEST(WriteStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
         l.flags = IFF_UP;
         l.addressLen = c.addressLen;
         l.address[0] = 0x02;
+        // What a link described before leaves behind.
+        iftable::Row fields;
+        fields.name = std::u16string(300, u'x');
+        fields.physAddr.fill(0xEE);
+        fields.descr.fill(0xEE);
+        FillStaticFields(fields, l, StaticFields{6, 1000, 5, "desc"});
         std::array<std::uint8_t, kRowSize> row;
         row.fill(0xEE);
-        WriteStaticFields(row.data(), l, StaticFields{6, 1000, 5, "desc"});
+        iftable::WriteRow(fields, row.data());
         EXPECT_EQ(ReadU32(row.data() + kPhysAddrLenOffset), c.rowLen) << c.name;
         EXPECT_EQ(ReadU32(row.data() + kIndexOffset), 9u) << c.name;
         EXPECT_EQ(ReadU32(row.data() + kAdminStatusOffset), 1u) << c.name;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CIpHelper.h"
-#include "IfTableLayout.h"
+#include "IfTableRow.h"
 #include "LinuxPlatform.h"
 #include "TextCodec.h"
 
@@ -445,12 +445,9 @@ TEST_F(LinuxSource, TheNextReadSeesEveryChange) {
 TEST_F(LinuxSource, LastChangeIsZeroUntilTheSourceSawAChange) {
     LinuxIfTableSource s(Options());
     auto lastChange = [&](const std::vector<std::uint8_t>& image, const char16_t* name) {
-        const std::size_t rows = ReadU32(image.data());
-        for (std::size_t i = 0; i < rows; ++i) {
-            const std::uint8_t* row = image.data() + kRowsOffset + i * kRowSize;
-            std::u16string n;
-            for (std::size_t k = 0; row[2 * k] != 0; ++k) n += static_cast<char16_t>(row[2 * k]);
-            if (n == name) return ReadU32(row + kLastChangeOffset);
+        for (std::size_t i = 0; i < RowsIn(image.data(), image.size()); ++i) {
+            const Row row = ReadRow(RowAt(image.data(), i));
+            if (UpToFirstNul(row.name) == name) return row.lastChange;
         }
         ADD_FAILURE() << "no row " << ToUtf8(name);
         return 0u;
@@ -494,11 +491,11 @@ TEST_F(LinuxSource, AFillAloneIsComplete) {
     size = static_cast<std::uint32_t>(buf.size());
     ASSERT_EQ(s.GetIfTable(buf.data(), &size, 0), kNoError);
     bool found = false;
-    for (std::size_t i = 0; i < ReadU32(buf.data()); ++i) {
-        const std::uint8_t* row = buf.data() + kRowsOffset + i * kRowSize;
-        if (row[0] == 'v' && row[2] == 'a' && row[4] == 0) {
+    for (std::size_t i = 0; i < RowsIn(buf.data(), size); ++i) {
+        const Row row = ReadRow(RowAt(buf.data(), i));
+        if (UpToFirstNul(row.name) == u"va") {
             found = true;
-            EXPECT_EQ(ReadU32(row + kMtuOffset), 1280u);
+            EXPECT_EQ(row.mtu, 1280u);
         }
     }
     EXPECT_TRUE(found);
