@@ -11,29 +11,33 @@
 
 #include "CIpHelper.h"
 #include "IfTableLayout.h"
-#include "LinuxPlatform.h"
+#include "SystemTable.h"
 #include "TextCodec.h"
 
 namespace {
 
 constexpr char kProgram[] = "quillmere-iftable";
 
-constexpr char kHelp[] =
-    "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
-    "Prints the interface table as Quillmere reads it: a header line with the 22\n"
-    "property names, then one line per interface, tab-separated, in table order.\n"
-    "\n"
-    "  --image FILE  read a saved table image instead of the kernel; up-time 0 then\n"
-    "                stands for 1970-01-01 00:00:00 UTC, so the output depends only\n"
-    "                on the file and the TZ variable\n"
-    "  --save FILE   also write the table image that the source gave to FILE\n"
-    "  --help        show this text\n"
-    "\n"
-    "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
-    "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
-    "significant digits, finer than a millisecond for dates of this era.\n"
-    "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
-    "2 bad usage.\n";
+std::string Help() {
+    return std::string(
+               "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
+               "Prints the interface table as Quillmere reads it: a header line with the 22\n"
+               "property names, then one line per interface, tab-separated, in table order.\n"
+               "\n"
+               "  --image FILE  read a saved table image instead of ") +
+           qm::tool::kSystemName +
+           "; up-time 0 then\n"
+           "                stands for 1970-01-01 00:00:00 UTC, so the output depends only\n"
+           "                on the file and the TZ variable\n"
+           "  --save FILE   also write the table image that the source gave to FILE\n"
+           "  --help        show this text\n"
+           "\n"
+           "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
+           "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
+           "significant digits, finer than a millisecond for dates of this era.\n"
+           "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
+           "2 bad usage.\n";
+}
 
 // A saved table image, served as the kernel would serve it.
 class ImageSource final : public qm::IIfTableSource {
@@ -79,12 +83,13 @@ class RecordingSource final : public qm::IIfTableSource {
 };
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, problem.c_str(), kProgram);
+    qm::tool::WriteText(
+        stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram + " --help'.\n");
     return 2;
 }
 
 int FileError(const char* what, const std::string& file) {
-    std::fprintf(stderr, "%s: cannot %s %s\n", kProgram, what, file.c_str());
+    qm::tool::WriteText(stderr, std::string(kProgram) + ": cannot " + what + " " + file + "\n");
     return 1;
 }
 
@@ -95,7 +100,7 @@ std::string Text(const std::u16string& s) {
     return t;
 }
 
-void PrintRecord(const qm::CInterface& r) {
+bool PrintRecord(const qm::CInterface& r) {
     char date[32];
     std::snprintf(date, sizeof date, "%.12g", r.LastChange());
     const std::string fields[] = {
@@ -128,19 +133,19 @@ void PrintRecord(const qm::CInterface& r) {
         if (!line.empty() || &f != fields) line += '\t';
         line += f;
     }
-    std::puts(line.c_str());
+    line += '\n';
+    return qm::tool::WriteText(stdout, line);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    qm::tool::PrepareOutput();
     std::optional<std::string> imageFile, saveFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
+            return qm::tool::WriteText(stdout, Help()) && std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (arg == "--image" || arg == "--save") {
             if (i + 1 >= argc) return Usage("option '" + arg + "' needs a file");
@@ -152,7 +157,7 @@ int main(int argc, char** argv) {
     }
 
     std::shared_ptr<qm::IIfTableSource> inner;
-    std::shared_ptr<qm::lnx::LinuxIfTableSource> kernel;
+    qm::tool::SystemTable system;
     if (imageFile) {
         std::ifstream in(*imageFile, std::ios::binary);
         if (!in) return FileError("read", *imageFile);
@@ -161,15 +166,15 @@ int main(int argc, char** argv) {
         if (in.bad()) return FileError("read", *imageFile);
         inner = std::make_shared<ImageSource>(std::move(image));
     } else {
-        kernel = std::make_shared<qm::lnx::LinuxIfTableSource>();
-        inner = kernel;
+        system = qm::tool::OpenSystemTable();
+        inner = system.source;
     }
     auto source = std::make_shared<RecordingSource>(inner);
-    qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
+    qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::tool::SystemDecoder()});
     const auto interfaces = helper.Interfaces();
     if (source->notSupported) {
-        if (kernel && !kernel->LastError().empty())
-            std::fprintf(stderr, "%s: %s\n", kProgram, kernel->LastError().c_str());
+        const std::string why = system.lastError ? system.lastError() : std::string();
+        if (!why.empty()) qm::tool::WriteText(stderr, std::string(kProgram) + ": " + why + "\n");
         return 1;
     }
 
@@ -178,8 +183,9 @@ int main(int argc, char** argv) {
         if (!header.empty()) header += '\t';
         header += p.name;
     }
-    std::puts(header.c_str());
-    for (const auto& r : *interfaces) PrintRecord(*r);
+    header += '\n';
+    bool written = qm::tool::WriteText(stdout, header);
+    for (const auto& r : *interfaces) written = PrintRecord(*r) && written;
 
     if (saveFile) {
         std::ofstream out(*saveFile, std::ios::binary | std::ios::trunc);
@@ -189,5 +195,5 @@ int main(int argc, char** argv) {
                       static_cast<std::streamsize>(image.size()));
         if (!out || !out.flush()) return FileError("write", *saveFile);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "FakeIfTableSource.h"
 #include "IfTableLayout.h"
 #include "TextCodec.h"
+#include "TimeZone.h"
 
 namespace qm {
 namespace {
@@ -276,31 +277,20 @@ TEST_F(Reader, OddAnswersYieldOnlyWhatIsThere) {
 }
 
 TEST_F(Reader, LastChangeIsTheRealMomentInLocalTime) {
-    const char* oldTz = std::getenv("TZ");
-    std::string saved = oldTz ? oldTz : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
+    qm::test::TimeZoneGuard zone("UTC");
     Row r;
     r.lastChange = 8640000;              // one day of up-time, in hundredths
     source->bootTime = 86400.0 * 20000;  // 1970 + 20000 days
     source->Serve({r});
     EXPECT_DOUBLE_EQ(helper.Interfaces()->Item(1)->LastChange(), 25569.0 + 20001.0);
 
-    setenv("TZ", "EST5", 1);
-    tzset();
+    zone.Set("EST5");
     EXPECT_DOUBLE_EQ(helper.Interfaces()->Item(1)->LastChange(), 25569.0 + 20001.0 - 5.0 / 24);
 
     r.lastChange = 0xFFFFFFFF;
     source->Serve({r});
     const double last = helper.Interfaces()->Item(1)->LastChange();
     EXPECT_NEAR(last, 25569.0 + 20000.0 + 4294967295.0 / 8640000 - 5.0 / 24, 1e-6);
-
-    if (oldTz) {
-        setenv("TZ", saved.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST(ReaderDefaults, EmptySeamsHaveNoTable) {

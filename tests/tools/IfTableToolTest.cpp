@@ -1,28 +1,19 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "FakeIfTableSource.h"
-
-extern char** environ;
+#include "RunTool.h"
 
 namespace {
 
 using qm::fake::Row;
-
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
+using qm::test::Result;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,11 +23,16 @@ std::string Slurp(const std::string& path) {
 class Tool : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qm-iftable-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        namespace fs = std::filesystem;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const fs::path path =
+            fs::temp_directory_path() /
+            ("qm-iftable-" + std::to_string(qm::test::ProcessId()) + "-" + info->name());
+        fs::remove_all(path);
+        ASSERT_TRUE(fs::create_directories(path));
+        dir = path.generic_string();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::string path = dir + "/" + name;
@@ -48,41 +44,8 @@ class Tool : public ::testing::Test {
 
     // Runs the tool with a fixed time zone and locale, plus extra environment.
     Result Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        std::vector<std::string> envs = {"TZ=UTC", "LC_ALL=C"};
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("TZ=", 0) != 0 && s.rfind("LC_", 0) != 0 && s.rfind("LANG=", 0) != 0 &&
-                s.rfind("ASAN_OPTIONS=", 0) != 0)
-                envs.push_back(s);
-        }
-        // A preloaded library does not come before the sanitizer runtime; let it be.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        envs.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                       "verify_asan_link_order=0");
-        envs.insert(envs.end(), env.begin(), env.end());
-        args.insert(args.begin(), QM_IFTABLE);
-
-        const std::string out = dir + "/stdout", err = dir + "/stderr";
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envs) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        Result r;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&fa);
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        env.insert(env.begin(), {"TZ=UTC", "LC_ALL=C"});
+        return qm::test::RunProgram(QM_IFTABLE, args, env, dir);
     }
 
     std::string dir;
@@ -211,6 +174,7 @@ TEST_F(Tool, ExplainsItselfAndRefusesBadUsage) {
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 }
 
+#ifndef _WIN32
 TEST_F(Tool, ReadsTheKernelTable) {
     const Result r = Run({});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -228,6 +192,7 @@ TEST_F(Tool, SaysSoWhenTheKernelTableCannotBeRead) {
               "Quillmere: IP Helper is not supported by this system.\n"
               "quillmere-iftable: cannot open netlink socket\n");
 }
+#endif
 #endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "NamedCases.h"
 #include "TextCodec.h"
+#include "TimeZone.h"
 #include "WindowFixture.h"
 
 namespace qm::test {
@@ -29,8 +30,7 @@ class RowTextTest : public WindowTest, public ::testing::WithParamInterface<RowC
     void SetUp() override {
         WindowTest::SetUp();
         // The record's date-time is local time; the C locale formats it.
-        setenv("TZ", "UTC", 1);
-        tzset();
+        qm::test::SetTimeZone("UTC");
         std::setlocale(LC_TIME, "C");
     }
 };

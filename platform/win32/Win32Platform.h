@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "Seams.h"
+
+// The reader's seams over the system itself: IP Helper's interface table, the
+// user32 message box and the ANSI code page.
+namespace qm::win {
+
+// GetIfTable from iphlpapi.dll, bound by name at the first call; its answers
+// and the image as the system gives them.
+class Win32IfTableSource final : public IIfTableSource {
+  public:
+    Win32IfTableSource() = default;
+    // For tests: bind another library and entry point.
+    Win32IfTableSource(std::wstring library, std::string entry)
+        : m_library(std::move(library)), m_entry(std::move(entry)) {}
+    ~Win32IfTableSource() override;
+    Win32IfTableSource(const Win32IfTableSource&) = delete;
+    Win32IfTableSource& operator=(const Win32IfTableSource&) = delete;
+
+    std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
+                             std::uint32_t bOrder) override;
+    // The wall clock less GetTickCount64; kept while the two stay within a
+    // second of each other, so that the tick's coarse steps do not move it.
+    double BootTime() const override;
+
+    // Why the last call answered 50 without asking the system ("cannot load
+    // iphlpapi.dll"); empty otherwise.
+    const std::string& LastError() const { return m_lastError; }
+
+  private:
+    using Entry = unsigned long(__stdcall*)(void*, unsigned long*, int);
+    bool Bind();
+
+    std::wstring m_library = L"iphlpapi.dll";
+    std::string m_entry = "GetIfTable";
+    void* m_module = nullptr;
+    Entry m_getIfTable = nullptr;
+    bool m_bound = false;
+    std::string m_lastError;
+    mutable double m_bootTime = 0;
+    mutable bool m_bootKnown = false;
+};
+
+// MessageBoxW with one OK button, no icon, modal to the calling thread's windows.
+class Win32MessageBox final : public IMessageBox {
+  public:
+    void MsgBox(const std::u16string& prompt, const std::u16string& title) override;
+};
+
+// MultiByteToWideChar from CP_ACP, the code page of the system's default locale.
+class Win32AnsiDecoder final : public IAnsiDecoder {
+  public:
+    std::u16string Decode(std::span<const std::uint8_t> bytes) const override;
+};
+
+std::shared_ptr<Win32IfTableSource> MakeIfTableSource();
+std::shared_ptr<IMessageBox> MakeMessageBox();
+std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
+
+// Wall-clock seconds since 1970-01-01 UTC from a FILETIME count (100 ns since 1601).
+double UnixSecondsFromFileTime(std::uint64_t fileTime);
+
+}  // namespace qm::win
