@@ -3,6 +3,8 @@
 #   ./build.sh run    install what is missing, build, start the program
 #   ./build.sh test   install what is missing, build, run every test
 #   ./build.sh deb [DIR]  build the Debian package into DIR (build-deb)
+#   ./build.sh windows  install what is missing, cross-build the Windows
+#                       programs and their download in build-windows/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   locales-all desktop-file-utils fonts-vlgothic
   debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip
 )
 
 install_missing() {
@@ -69,6 +72,18 @@ build_deb() {
   echo "built $(ls "$out"/*.deb)"
 }
 
+# The Windows programs, cross-built with mingw-w64; their tests run under Wine.
+configure_windows() {
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  cmake --build build-windows -j"${1:-$(nproc)}"
+}
+
+test_windows() {
+  configure_windows "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))" &&
+    (cd build-windows && ctest --output-on-failure -j"$(nproc)")
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -77,6 +92,10 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # The Windows build and its tests under Wine run beside the Linux suites.
+    mkdir -p build-windows
+    test_windows >build-windows/test.log 2>&1 &
+    windows_pid=$!
     configure_build build
     (cd build && ctest --output-on-failure -j"$(nproc)")
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -87,13 +106,25 @@ case "${1:-}" in
       ctest --output-on-failure -j"$(nproc)")
     # A short fuzz run of every target; fuzz/run takes longer runs.
     fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
+    echo "== Windows build and tests under Wine (build-windows/test.log)"
+    if ! wait "$windows_pid"; then
+      cat build-windows/test.log
+      echo "Windows tests failed" >&2
+      exit 1
+    fi
+    tail -n 4 build-windows/test.log
+    ;;
+  windows)
+    install_missing
+    configure_windows
+    cmake --build build-windows --target download
     ;;
   deb)
     install_missing
     build_deb "${2:-}"
     ;;
   *)
-    echo "usage: $0 run|test|deb [DIR]" >&2
+    echo "usage: $0 run|test|windows|deb [DIR]" >&2
     exit 2
     ;;
 esac

@@ -5,10 +5,11 @@
 #include <span>
 #include <string>
 
+#include "DateTimeText.h"
 #include "Seams.h"
 
-// The reader's seams over the system itself: IP Helper's interface table, the
-// user32 message box and the ANSI code page.
+// The seams over the system itself: IP Helper's interface table, the user32
+// message box, the ANSI code page and the locale's date-time text.
 namespace qm::win {
 
 // GetIfTable from iphlpapi.dll, bound by name at the first call; its answers
@@ -59,9 +60,23 @@ class Win32AnsiDecoder final : public IAnsiDecoder {
     std::u16string Decode(std::span<const std::uint8_t> bytes) const override;
 };
 
+// The short date and the long time of the user's locale, through
+// VarBstrFromDate; years before 1900 too.
+class Win32DateTimeText final : public IDateTimeText {
+  public:
+    Win32DateTimeText() = default;
+    // For tests: the text of another locale (an LCID).
+    explicit Win32DateTimeText(unsigned long locale) : m_locale(locale) {}
+    std::u16string Text(OleDate value) const override;
+
+  private:
+    unsigned long m_locale = 0x0400;  // LOCALE_USER_DEFAULT
+};
+
 std::shared_ptr<Win32IfTableSource> MakeIfTableSource();
 std::shared_ptr<IMessageBox> MakeMessageBox();
 std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
+std::shared_ptr<const IDateTimeText> MakeDateTimeText();
 
 // Wall-clock seconds since 1970-01-01 UTC from a FILETIME count (100 ns since 1601).
 double UnixSecondsFromFileTime(std::uint64_t fileTime);

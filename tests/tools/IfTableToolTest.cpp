@@ -59,6 +59,14 @@ const std::string kHeader =
     "NonunicastPacketsSent\tDiscardedOutgoingPackets\tOutgoingErrors\tOutputQueueLength\t"
     "InterfaceDescription\n";
 
+// Byte E9 has no character in the C locale's ASCII; in Windows's western code
+// page 1252 (Wine's under LC_ALL=C) it is e acute.
+#ifdef _WIN32
+const std::string kOddDescription = "\xC3\xA9t\xC3\xA9 x";
+#else
+const std::string kOddDescription = "\xEF\xBF\xBDt\xEF\xBF\xBD x";
+#endif
+
 std::vector<Row> SomeRows() {
     Row eth;
     eth.name = u"eth0";
@@ -109,8 +117,8 @@ TEST_F(Tool, PrintsASavedImageRowByRow) {
             "eth0\t2\t6\t1000000000\t00-0A-95-9D-68-16\t1\t5\t25569.0014288\t4294967295\t11\t"
             "1500\t12\t13\t14\t15\t21\t22\t23\t24\t25\t26\teth0: Ethernet\n"
             "lo\t1\t24\t0\t\t2\t0\t25569\t0\t0\t65536\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\tlo\n"
-            "caf\xC3\xA9\t9\t6\t0\tFF\t1\t5\t25569\t0\t0\t1500\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t"
-            "\xEF\xBF\xBDt\xEF\xBF\xBD x\n");
+            "caf\xC3\xA9\t9\t6\t0\tFF\t1\t5\t25569\t0\t0\t1500\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" +
+            kOddDescription + "\n");
 }
 
 TEST_F(Tool, AnEmptyTablePrintsTheHeaderOnly) {
