@@ -14,7 +14,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # One installer at a time on this machine, whichever tree it comes from.
-exec 9>/run/lock/quillmere-deb-test.lock
+exec 9>"${TMPDIR:-/tmp}/quillmere-deb-test.lock"
 flock -w 600 9 || { echo "FAIL: another package test holds the lock"; exit 1; }
 
 if dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q "ok installed"; then
@@ -107,7 +107,10 @@ if [ -f "$desktop" ]; then
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   for size in 16 22 24 32 48; do
     png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
-    file -b "$png" | grep -q "PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
+    got=$(python3 -c 'import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+print("%dx%d" % struct.unpack(">II", head[16:24]) if head[:8] == b"\x89PNG\r\n\x1a\n" else "no PNG")' "$png" 2>&1)
+    [ "$got" = "${size}x${size}" ] || fail "$png: $got"
   done
 else
   fail "no $desktop"
