@@ -149,6 +149,18 @@ TEST_F(ValueFit, EveryCellShowsItsWholeTextOrCarriesItInItsTooltip) {
                             .arg(dir, QString::fromStdString(Locale()), screen.screen->name));
 }
 
+TEST_F(ValueFit, ACellThatFitsAgainLosesItsTooltipAndItsNarrowing) {
+    const QTreeWidgetItem* item = list->topLevelItem(8);
+    const std::u16string longest(80, u'W');
+    toolkit.ListItems().SetSubItem(9, longest);
+    EXPECT_EQ(item->toolTip(1).toStdU16String(), longest);
+    EXPECT_EQ(item->font(1).stretch(), qm::qt::kCellMinimumStretch);
+    toolkit.ListItems().SetSubItem(9, u"0");
+    EXPECT_EQ(item->text(1), QStringLiteral("0"));
+    EXPECT_EQ(item->toolTip(1), QString());
+    EXPECT_EQ(item->font(1).stretch(), list->font().stretch());
+}
+
 TEST_F(ValueFit, RowNineShowsTheLocalesDateTimeAndItsTooltipShowsIt) {
     QTreeWidgetItem* item = list->topLevelItem(8);
     const std::u16string expected =
