@@ -13,6 +13,7 @@ endif()
 
 set(QM_WINE_STATE ${PROJECT_BINARY_DIR}/wine)
 set(QM_WINEPREFIX ${QM_WINE_STATE}/prefix)
+set(QM_WINE_SCREENSHOTS ${PROJECT_BINARY_DIR}/screenshots)
 if(NOT QM_XVFB)
   set(QM_XVFB "")
 endif()

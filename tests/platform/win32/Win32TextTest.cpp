@@ -10,6 +10,7 @@
 
 #include "CIpHelper.h"
 #include "Win32Platform.h"
+#include "Win32Screenshot.h"
 
 namespace qm::win {
 namespace {
@@ -110,7 +111,8 @@ TEST(Win32MessageBoxTest, TheReaderShowsItsMessageWithOneOkAndNoIcon) {
         seen.caption = caption;
         EnumChildWindows(box, Child, reinterpret_cast<LPARAM>(&seen));
         // Still waiting for the user.
-        Sleep(100);
+        Sleep(300);
+        qm::test::SaveWindowShot(box, "win32-message-box");
         EXPECT_FALSE(returned);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
