@@ -22,7 +22,7 @@ std::shared_ptr<CInterface> CInterfaces::Item(const IndexKey& vntIndexKey) const
 
 void CInterfaces::Recycle(std::vector<std::shared_ptr<CInterface>>& spare) {
     for (std::shared_ptr<CInterface>& record : m_items)
-        if (record.use_count() == 1) spare.push_back(std::move(record));
+        spare.push_back(record.use_count() == 1 ? std::move(record) : nullptr);
     m_items.clear();
 }
 

@@ -36,8 +36,13 @@ class CInterfaces {
 
     void Reserve(std::size_t n) { m_items.reserve(n); }
     // Empties the collection; the records that nobody else holds go to spare,
-    // in order, for the reader to write over.
+    // in order, for the reader to write over; an empty reference stands in
+    // for each that is still held.
     void Recycle(std::vector<std::shared_ptr<CInterface>>& spare);
+    // Add for the reader, which keeps no reference of its own.
+    void Append(std::shared_ptr<CInterface>&& objInterface) {
+        m_items.push_back(std::move(objInterface));
+    }
 
   private:
     std::size_t Position(const IndexKey& vntIndexKey) const;

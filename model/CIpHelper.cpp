@@ -88,22 +88,22 @@ void CIpHelper::FillInterfaces() {
     // Most rows share their up-time value (0: before the source saw them).
     std::uint32_t lastUptime = 0;
     OleDate lastDate = OleDateFromUnixLocal(bootTime);
-    std::size_t spare = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         // Into the kept row: its name's room is reused.
         ReadRow(RowAt(image, i), m_row);
         const Row& row = m_row;
+        // The record at the same place last time, most likely of the same
+        // interface: its texts then need no writing at all.
         std::shared_ptr<CInterface> objInterface;
-        if (spare < m_spare.size()) {
-            objInterface = std::move(m_spare[spare++]);
-        } else {
-            objInterface = std::make_shared<CInterface>();
-        }
+        if (i < m_spare.size()) objInterface = std::move(m_spare[i]);
+        if (!objInterface) objInterface = std::make_shared<CInterface>();
 
         // Only the valid bytes: in a multi-byte code page the characters of
         // the whole field would not line up with the byte count.
         const std::size_t descrLen = std::min<std::size_t>(row.descrLen, kDescrSize);
-        objInterface->InterfaceDescription(Description(i, {row.descr.data(), descrLen}));
+        const std::u16string& description = Description(i, {row.descr.data(), descrLen});
+        if (objInterface->InterfaceDescription() != description)
+            objInterface->InterfaceDescription(description);
 
         // The address in one go; a new record's empty text when there is none.
         const std::size_t addrLen = std::min<std::size_t>(row.physAddrLen, kPhysAddrSize);
@@ -114,7 +114,9 @@ void CIpHelper::FillInterfaces() {
             address[3 * b + 1] = kHexDigits[byte & 0xF];
             address[3 * b + 2] = u'-';
         }
-        objInterface->AdapterAddress({address, addrLen > 0 ? addrLen * 3 - 1 : 0});
+        const std::u16string_view addressText(address, addrLen > 0 ? addrLen * 3 - 1 : 0);
+        if (objInterface->AdapterAddress() != addressText)
+            objInterface->AdapterAddress(addressText);
 
         objInterface->AdminStatus(row.adminStatus);
         objInterface->InterfaceIndex(row.index);
@@ -140,11 +142,12 @@ void CIpHelper::FillInterfaces() {
         objInterface->UnicastPacketsSent(row.outUcastPkts);
         objInterface->Speed(row.speed);
         objInterface->InterfaceType(row.type);
-        objInterface->InterfaceName(std::u16string_view(row.name));
+        if (objInterface->InterfaceName() != row.name)
+            objInterface->InterfaceName(std::u16string_view(row.name));
 
         m_BytesReceived += row.inOctets;
         m_BytesSent += row.outOctets;
-        m_interfaces->Add(objInterface);
+        m_interfaces->Append(std::move(objInterface));
     }
 }
 
