@@ -31,6 +31,10 @@ constexpr std::uint32_t kErrorInvalidParameter = 87;
 // Past this many links unknown to the cache, one full dump beats single asks.
 constexpr std::size_t kSingleAskLimit = 16;
 constexpr int kDumpAttempts = 3;
+// Speeds asked of the drivers per read: a host of thousands of links would
+// otherwise wait for thousands of ioctls before its first paint; the rest
+// follow over the next reads.
+constexpr int kSpeedsPerRead = 128;
 
 std::uint32_t UptimeCentiseconds() {
     timespec ts{};
@@ -45,6 +49,7 @@ struct Link {
     std::uint32_t lastChange = 0;
     std::uint64_t listed = 0;   // generation of the last full dump that had it
     std::uint64_t counted = 0;  // generation of the last stats dump that had it
+    bool speedPending = false;  // carries traffic; its driver not asked yet
     detail::StaticFields fields;
     detail::Hardware hardware;
     iftable::Row row;
@@ -78,6 +83,8 @@ struct LinuxIfTableSource::Impl {
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
     std::uint64_t statsDumps = 0;
+    int speedBudget = kSpeedsPerRead;
+    std::size_t speedsPending = 0;
     std::string lastError;
 
     explicit Impl(SourceOptions o) : options(o) { udevContext = udev_new(); }
@@ -131,9 +138,13 @@ struct LinuxIfTableSource::Impl {
             l.hardware = detail::LookUpHardware(udevContext, l.info);
             // Only a link that carries traffic has a speed: the drivers of virtual
             // links name one even while down or without carrier, sysfs none.
-            l.fields.speed = l.fields.operStatus == detail::kOperOperational
-                                 ? detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name))
-                                 : 0;
+            SetPending(l, l.fields.operStatus == detail::kOperOperational);
+            l.fields.speed = 0;
+            if (l.speedPending && speedBudget > 0) {
+                --speedBudget;
+                SetPending(l, false);
+                l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
+            }
         }
         l.fields.type = detail::IfType(l.info, l.hardware.wireless);
         l.fields.descr = detail::EncodeForLocale(
@@ -181,7 +192,30 @@ struct LinuxIfTableSource::Impl {
 
     void Remove(std::uint32_t index) {
         const std::size_t pos = Find(index);
-        if (pos < links.size()) links.erase(links.begin() + static_cast<std::ptrdiff_t>(pos));
+        if (pos == links.size()) return;
+        SetPending(links[pos], false);
+        links.erase(links.begin() + static_cast<std::ptrdiff_t>(pos));
+    }
+
+    void SetPending(Link& l, bool pending) {
+        if (l.speedPending == pending) return;
+        l.speedPending = pending;
+        if (pending)
+            ++speedsPending;
+        else
+            --speedsPending;
+    }
+
+    // The speeds that earlier reads had no budget for.
+    void AskPendingSpeeds() {
+        for (Link& l : links) {
+            if (speedsPending == 0 || speedBudget <= 0) return;
+            if (!l.speedPending) continue;
+            --speedBudget;
+            SetPending(l, false);
+            l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
+            Rebuild(l, false);
+        }
     }
 
     // Applies queued link notifications; a lost one (ENOBUFS) asks for a full dump.
@@ -277,6 +311,8 @@ struct LinuxIfTableSource::Impl {
             ++generation;
             if (!Request(LinkRequest(0), &Impl::OnDumpedLink)) continue;
             const std::uint64_t g = generation;
+            for (Link& l : links)
+                if (l.listed != g) SetPending(l, false);
             std::erase_if(links, [g](const Link& l) { return l.listed != g; });
             cursor = 0;
             loaded = true;
@@ -367,6 +403,7 @@ struct LinuxIfTableSource::Impl {
     bool Refresh() {
         snapshotReady = false;
         snapshotAt = Now();
+        speedBudget = kSpeedsPerRead;
         lastError.clear();
         if (!Open()) return false;
         Drain();
@@ -375,7 +412,10 @@ struct LinuxIfTableSource::Impl {
         if (!AddUnknown()) return false;
         // Gone since the last notification we saw.
         const std::uint64_t g = statsGeneration;
+        for (Link& l : links)
+            if (l.counted != g) SetPending(l, false);
         std::erase_if(links, [g](const Link& l) { return l.counted != g; });
+        AskPendingSpeeds();
         cursor = 0;
         snapshotReady = true;
         return true;

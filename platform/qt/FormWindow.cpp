@@ -139,6 +139,8 @@ void FormWindow::createSelectInterface() {
     Combo1->setEditable(false);
     Combo1->setFont(DesignFont(false, twipsPerPixel_));
     Combo1->setGeometry(Place(kCombo1));
+    // The design fixes its size: no need to measure thousands of entries for one.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
 
 void FormWindow::createInterfaceInformation() {
