@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "CIpHelper.h"
@@ -93,45 +94,31 @@ int FileError(const char* what, const std::string& file) {
     return 1;
 }
 
-std::string Text(const std::u16string& s) {
+std::string Text(std::u16string_view s) {
     std::string t = qm::ToUtf8(qm::UpToFirstNul(s));
     for (char& c : t)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return t;
 }
 
+std::string Field(const qm::PropertyValue& value) {
+    struct {
+        std::string operator()(std::uint32_t v) const { return std::to_string(v); }
+        std::string operator()(std::u16string_view v) const { return Text(v); }
+        std::string operator()(qm::OleDate v) const {
+            char date[32];
+            std::snprintf(date, sizeof date, "%.12g", v);
+            return date;
+        }
+    } text;
+    return std::visit(text, value);
+}
+
 bool PrintRecord(const qm::CInterface& r) {
-    char date[32];
-    std::snprintf(date, sizeof date, "%.12g", r.LastChange());
-    const std::string fields[] = {
-        Text(r.InterfaceName()),
-        std::to_string(r.InterfaceIndex()),
-        std::to_string(r.InterfaceType()),
-        std::to_string(r.Speed()),
-        Text(r.AdapterAddress()),
-        std::to_string(r.AdminStatus()),
-        std::to_string(r.OperationalStatus()),
-        date,
-        std::to_string(r.OctetsReceived()),
-        std::to_string(r.UnicastPacketsReceived()),
-        std::to_string(r.MaximumTransmissionUnit()),
-        std::to_string(r.NonunicastPacketsReceived()),
-        std::to_string(r.DiscardedIncomingPackets()),
-        std::to_string(r.IncomingErrors()),
-        std::to_string(r.UnknownProtocolPackets()),
-        std::to_string(r.OctetsSent()),
-        std::to_string(r.UnicastPacketsSent()),
-        std::to_string(r.NonunicastPacketsSent()),
-        std::to_string(r.DiscardedOutgoingPackets()),
-        std::to_string(r.OutgoingErrors()),
-        std::to_string(r.OutputQueueLength()),
-        Text(r.InterfaceDescription()),
-    };
-    static_assert(std::size(fields) == qm::kInterfaceProperties.size());
     std::string line;
-    for (const auto& f : fields) {
-        if (!line.empty() || &f != fields) line += '\t';
-        line += f;
+    for (const auto& p : qm::kInterfaceProperties) {
+        if (&p != qm::kInterfaceProperties.data()) line += '\t';
+        line += Field(p.value(r));
     }
     line += '\n';
     return qm::tool::WriteText(stdout, line);

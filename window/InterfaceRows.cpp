@@ -10,86 +10,56 @@ namespace qm {
 
 namespace {
 
-using RowValue = std::variant<std::uint32_t, std::u16string, OleDate>;
+const InterfaceRow& Row(int row) {
+    if (row < 1 || row > kRowCount) throw std::out_of_range("invalid index");
+    return kInterfaceRows[static_cast<std::size_t>(row - 1)];
+}
 
-RowValue ValueOf(int row, const CInterface& r) {
-    switch (row) {
-        case 1:
-            return r.InterfaceName();
-        case 2:
-            return r.InterfaceIndex();
-        case 3:
-            return r.InterfaceType();
-        case 4:
-            return r.MaximumTransmissionUnit();
-        case 5:
-            return r.Speed();
-        case 6:
-            return r.AdapterAddress();
-        case 7:
-            return r.AdminStatus();
-        case 8:
-            return r.OperationalStatus();
-        case 9:
-            return r.LastChange();
-        case 10:
-            return r.OctetsReceived();
-        case 11:
-            return r.UnicastPacketsReceived();
-        case 12:
-            return r.NonunicastPacketsReceived();
-        case 13:
-            return r.DiscardedIncomingPackets();
-        case 14:
-            return r.IncomingErrors();
-        case 15:
-            return r.UnknownProtocolPackets();
-        case 16:
-            return r.OctetsSent();
-        case 17:
-            return r.UnicastPacketsSent();
-        case 18:
-            return r.NonunicastPacketsSent();
-        case 19:
-            return r.DiscardedOutgoingPackets();
-        case 20:
-            return r.OutgoingErrors();
-        case 21:
-            return r.OutputQueueLength();
-        default:
-            throw std::out_of_range("invalid index");
-    }
+template <typename T>
+bool Differ(const PropertyValue& a, const PropertyValue& b) {
+    return std::get<T>(a) != std::get<T>(b);
 }
 
 }  // namespace
 
 bool RowDiffers(int row, const CInterface& current, const CInterface& shown) {
-    return ValueOf(row, current) != ValueOf(row, shown);
+    const InterfaceRow& r = Row(row);
+    const PropertyValue a = r.property->value(current);
+    const PropertyValue b = r.property->value(shown);
+    switch (r.compared) {
+        case Compared::Text:
+            return Differ<std::u16string_view>(a, b);
+        case Compared::Integer:
+            return Differ<std::uint32_t>(a, b);
+        case Compared::DateTime:
+            return Differ<OleDate>(a, b);
+    }
+    return true;
 }
 
-std::u16string RowText(int row, const CInterface& r, const IDateTimeText& dateTime) {
-    switch (row) {
-        case 1:
-            return r.InterfaceName();
-        case 3:
-            return InterfaceTypeText(r.InterfaceType());
-        case 5:
-            return GroupedNumberText(r.Speed(), kNinePlaces);
-        case 6:
-            return r.AdapterAddress();
-        case 7:
-            return AdminStatusText(r.AdminStatus());
-        case 8:
-            return OperationalStatusText(r.OperationalStatus());
-        case 9:
-            return dateTime.Text(r.LastChange());
-        case 10:
-            return GroupedNumberText(r.OctetsReceived(), kTwelvePlaces);
-        case 16:
-            return GroupedNumberText(r.OctetsSent(), kTwelvePlaces);
-        default:
-            return DecimalText(std::get<std::uint32_t>(ValueOf(row, r)));
+std::u16string RowText(int row, const CInterface& record, const IDateTimeText& dateTime) {
+    const InterfaceRow& r = Row(row);
+    const PropertyValue v = r.property->value(record);
+    auto number = [&v] { return std::get<std::uint32_t>(v); };
+    switch (r.written) {
+        case Written::TheText:
+            return std::u16string(std::get<std::u16string_view>(v));
+        case Written::Decimal:
+            return DecimalText(number());
+        case Written::InterfaceTypeWord:
+            return InterfaceTypeText(number());
+        case Written::AdminStatusWord:
+            return AdminStatusText(number());
+        case Written::OperationalStatusWord:
+            return OperationalStatusText(number());
+        case Written::DateTimeText:
+            return dateTime.Text(std::get<OleDate>(v));
+        case Written::GroupedNine:
+            return GroupedNumberText(number(), kNinePlaces);
+        case Written::GroupedTwelve:
+            return GroupedNumberText(number(), kTwelvePlaces);
     }
+    return {};
 }
 
 }  // namespace qm

@@ -7,38 +7,77 @@
 #include "CInterface.h"
 #include "DateTimeText.h"
 
-// The list's 21 rows: their labels, how a row's value is compared and the
-// text its second cell receives.
+// The list's 21 rows in one table: the label of each, the record's property it
+// shows, how a change of the value is told, and the text its second cell
+// receives. Start-up adds the labels, the refresh compares and writes by it.
 namespace qm {
+
+// How the current value is compared with the one the list shows.
+enum class Compared {
+    Text,      // character for character; length and letter case count
+    Integer,   // the two unsigned 32-bit values
+    DateTime,  // the two day counts as numbers
+};
+
+// What the second cell receives.
+enum class Written {
+    TheText,
+    Decimal,
+    InterfaceTypeWord,
+    AdminStatusWord,
+    OperationalStatusWord,
+    DateTimeText,
+    GroupedNine,    // "### ### ###"
+    GroupedTwelve,  // "### ### ### ###"
+};
+
+struct InterfaceRow {
+    std::u16string_view label;
+    const PropertyDoc* property;
+    Compared compared;
+    Written written;
+};
 
 inline constexpr int kRowCount = 21;
 
-inline constexpr std::array<std::u16string_view, kRowCount> kRowLabels{{
-    u"Name of the interface",
-    u"Index of the interface",
-    u"Type of interface",
-    u"Max transmission unit",
-    u"Speed of the interface",
-    u"Physical address of adapter",
-    u"Administrative status",
-    u"Operational status",
-    u"Last time operational status changed",
-    u"Octets received",
-    u"Unicast packets received",
-    u"Non-unicast packets received",
-    u"Received packets discarded",
-    u"Erroneous packets received",
-    u"Unknown protocol packets received",
-    u"Octets sent",
-    u"Unicast packets sent",
-    u"Non-unicast packets sent",
-    u"Outgoing packets discarded",
-    u"Erroneous packets sent",
-    u"Output queue length",
+inline constexpr std::array<InterfaceRow, kRowCount> kInterfaceRows{{
+    {u"Name of the interface", &Property("InterfaceName"), Compared::Text, Written::TheText},
+    {u"Index of the interface", &Property("InterfaceIndex"), Compared::Integer, Written::Decimal},
+    {u"Type of interface", &Property("InterfaceType"), Compared::Integer,
+     Written::InterfaceTypeWord},
+    {u"Max transmission unit", &Property("MaximumTransmissionUnit"), Compared::Integer,
+     Written::Decimal},
+    {u"Speed of the interface", &Property("Speed"), Compared::Integer, Written::GroupedNine},
+    {u"Physical address of adapter", &Property("AdapterAddress"), Compared::Text, Written::TheText},
+    {u"Administrative status", &Property("AdminStatus"), Compared::Integer,
+     Written::AdminStatusWord},
+    {u"Operational status", &Property("OperationalStatus"), Compared::Integer,
+     Written::OperationalStatusWord},
+    {u"Last time operational status changed", &Property("LastChange"), Compared::DateTime,
+     Written::DateTimeText},
+    {u"Octets received", &Property("OctetsReceived"), Compared::Integer, Written::GroupedTwelve},
+    {u"Unicast packets received", &Property("UnicastPacketsReceived"), Compared::Integer,
+     Written::Decimal},
+    {u"Non-unicast packets received", &Property("NonunicastPacketsReceived"), Compared::Integer,
+     Written::Decimal},
+    {u"Received packets discarded", &Property("DiscardedIncomingPackets"), Compared::Integer,
+     Written::Decimal},
+    {u"Erroneous packets received", &Property("IncomingErrors"), Compared::Integer,
+     Written::Decimal},
+    {u"Unknown protocol packets received", &Property("UnknownProtocolPackets"), Compared::Integer,
+     Written::Decimal},
+    {u"Octets sent", &Property("OctetsSent"), Compared::Integer, Written::GroupedTwelve},
+    {u"Unicast packets sent", &Property("UnicastPacketsSent"), Compared::Integer, Written::Decimal},
+    {u"Non-unicast packets sent", &Property("NonunicastPacketsSent"), Compared::Integer,
+     Written::Decimal},
+    {u"Outgoing packets discarded", &Property("DiscardedOutgoingPackets"), Compared::Integer,
+     Written::Decimal},
+    {u"Erroneous packets sent", &Property("OutgoingErrors"), Compared::Integer, Written::Decimal},
+    {u"Output queue length", &Property("OutputQueueLength"), Compared::Integer, Written::Decimal},
 }};
 
-// Whether row (1-based) of current differs from the same row of shown:
-// integers and date-times as numbers, texts character for character.
+// Whether row (1-based) of current differs from the same row of shown, compared
+// as the table says. A row outside 1..21 throws std::out_of_range("invalid index").
 bool RowDiffers(int row, const CInterface& current, const CInterface& shown);
 
 // The text of row (1-based) for the record; dates in the words of dateTime.

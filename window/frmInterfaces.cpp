@@ -39,7 +39,7 @@ frmInterfaces::frmInterfaces(IToolkit& toolkit, Seams seams,
 void frmInterfaces::Form_Load() {
     m_toolkit.AddColumn(u"Parameter", 3000);
     m_toolkit.AddColumn(u"Value", 1600);
-    for (std::u16string_view label : kRowLabels) m_toolkit.AddRow(std::u16string(label));
+    for (const InterfaceRow& row : kInterfaceRows) m_toolkit.AddRow(std::u16string(row.label));
 
     m_ipHelper = std::make_shared<CIpHelper>(m_seams);
 

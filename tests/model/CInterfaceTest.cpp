@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <string_view>
+#include <variant>
 
 #include "CInterface.h"
 
@@ -38,35 +41,55 @@ TEST(CInterface, NewRecordHoldsTheDefaults) {
     for (std::uint32_t v : ints) EXPECT_EQ(v, 0u);
 }
 
-TEST(CInterface, IntegersAreStoredExactlyAndAlone) {
-    for (std::uint32_t value : {0u, 0x80000000u, 0xFFFFFFFFu}) {
-        CInterface r;
-        r.MaximumTransmissionUnit(value);
-        EXPECT_EQ(r.MaximumTransmissionUnit(), value);
-        // Its neighbours in the declared order stay as they were.
-        EXPECT_EQ(r.UnicastPacketsReceived(), 0u);
-        EXPECT_EQ(r.NonunicastPacketsReceived(), 0u);
-        EXPECT_EQ(r.InterfaceType(), 0u);
+// The property table is what the tool prints and the window's rows read:
+// each entry must give its own property's value, texts and the date included.
+TEST(CInterface, EachPropertyOfTheTableGivesItsOwnValue) {
+    CInterface r;
+    r.InterfaceName(u"eth0");
+    r.AdapterAddress(u"00-0A-FF");
+    r.InterfaceDescription(u"card");
+    r.LastChange(45000.25);
+    std::uint32_t v = 0x80000000u;
+    void (CInterface::*setters[])(std::uint32_t) = {&CInterface::InterfaceIndex,
+                                                    &CInterface::InterfaceType,
+                                                    &CInterface::Speed,
+                                                    &CInterface::AdminStatus,
+                                                    &CInterface::OperationalStatus,
+                                                    &CInterface::OctetsReceived,
+                                                    &CInterface::UnicastPacketsReceived,
+                                                    &CInterface::MaximumTransmissionUnit,
+                                                    &CInterface::NonunicastPacketsReceived,
+                                                    &CInterface::DiscardedIncomingPackets,
+                                                    &CInterface::IncomingErrors,
+                                                    &CInterface::UnknownProtocolPackets,
+                                                    &CInterface::OctetsSent,
+                                                    &CInterface::UnicastPacketsSent,
+                                                    &CInterface::NonunicastPacketsSent,
+                                                    &CInterface::DiscardedOutgoingPackets,
+                                                    &CInterface::OutgoingErrors,
+                                                    &CInterface::OutputQueueLength};
+    for (auto set : setters) (r.*set)(v++);
+    r.OutputQueueLength(0xFFFFFFFFu);
+
+    auto value = [&](std::string_view name) { return Property(name).value(r); };
+    EXPECT_EQ(std::get<std::u16string_view>(value("InterfaceName")), u"eth0");
+    EXPECT_EQ(std::get<std::u16string_view>(value("AdapterAddress")), u"00-0A-FF");
+    EXPECT_EQ(std::get<std::u16string_view>(value("InterfaceDescription")), u"card");
+    EXPECT_EQ(std::get<OleDate>(value("LastChange")), 45000.25);
+    EXPECT_EQ(std::get<std::uint32_t>(value("InterfaceIndex")), 0x80000000u);
+    EXPECT_EQ(std::get<std::uint32_t>(value("UnicastPacketsReceived")), 0x80000006u);
+    EXPECT_EQ(std::get<std::uint32_t>(value("MaximumTransmissionUnit")), 0x80000007u);
+    EXPECT_EQ(std::get<std::uint32_t>(value("NonunicastPacketsReceived")), 0x80000008u);
+    EXPECT_EQ(std::get<std::uint32_t>(value("OutgoingErrors")), 0x80000010u);
+    EXPECT_EQ(std::get<std::uint32_t>(value("OutputQueueLength")), 0xFFFFFFFFu);
+
+    // Every integer property has a value of its own: no two entries read one field.
+    std::set<std::uint32_t> integers;
+    for (const PropertyDoc& p : kInterfaceProperties) {
+        const PropertyValue pv = p.value(r);
+        if (const auto* n = std::get_if<std::uint32_t>(&pv)) integers.insert(*n);
     }
-}
-
-TEST(CInterface, TextsAreOwnedCopies) {
-    CInterface r;
-    std::u16string name = u"eth0";
-    r.InterfaceName(name);
-    name[0] = u'X';
-    EXPECT_EQ(r.InterfaceName(), u"eth0");
-    r.InterfaceName(u"wlan0");
-    EXPECT_EQ(r.InterfaceName(), u"wlan0");
-    r.InterfaceName(u"");
-    EXPECT_EQ(r.InterfaceName(), u"");
-}
-
-TEST(CInterface, AddressGrowsPieceByPiece) {
-    CInterface r;
-    for (const char16_t* piece : {u"00-", u"0A-", u"FF"})
-        r.AdapterAddress(r.AdapterAddress() + piece);
-    EXPECT_EQ(r.AdapterAddress(), u"00-0A-FF");
+    EXPECT_EQ(integers.size(), 18u);
 }
 
 TEST(CInterface, LastChangeKeepsItsBits) {

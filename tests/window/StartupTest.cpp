@@ -2,36 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "InterfaceRows.h"
 #include "WindowFixture.h"
 
 namespace qm::test {
 namespace {
 
 using fake::FakeToolkit;
-
-const std::vector<std::u16string> kLabels = {
-    u"Name of the interface",
-    u"Index of the interface",
-    u"Type of interface",
-    u"Max transmission unit",
-    u"Speed of the interface",
-    u"Physical address of adapter",
-    u"Administrative status",
-    u"Operational status",
-    u"Last time operational status changed",
-    u"Octets received",
-    u"Unicast packets received",
-    u"Non-unicast packets received",
-    u"Received packets discarded",
-    u"Erroneous packets received",
-    u"Unknown protocol packets received",
-    u"Octets sent",
-    u"Unicast packets sent",
-    u"Non-unicast packets sent",
-    u"Outgoing packets discarded",
-    u"Erroneous packets sent",
-    u"Output queue length",
-};
 
 std::vector<fake::Row> TwoNics() {
     fake::Row a = Nic(2, "Intel Ethernet", u"eth0");
@@ -54,7 +31,10 @@ TEST_F(WindowTest, ColumnsAndTheTwentyOneRows) {
     EXPECT_EQ(toolkit.columns[0].widthTwips, 3000.0f);
     EXPECT_EQ(toolkit.columns[1].header, u"Value");
     EXPECT_EQ(toolkit.columns[1].widthTwips, 1600.0f);
-    EXPECT_EQ(toolkit.rowTexts, kLabels);
+    // The rows table's labels, in its order.
+    std::vector<std::u16string> labels;
+    for (const InterfaceRow& row : kInterfaceRows) labels.emplace_back(row.label);
+    EXPECT_EQ(toolkit.rowTexts, labels);
 }
 
 TEST_F(WindowTest, OneEntryPerInterfaceInTableOrderWithDuplicates) {

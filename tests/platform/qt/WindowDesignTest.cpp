@@ -18,6 +18,7 @@
 
 #include "Artwork.h"
 #include "FormWindow.h"
+#include "InterfaceRows.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
 #include "Seams.h"
@@ -78,27 +79,6 @@ const Place kCornerPlaces[] = {
     {"lblSent", 3000, 480, 975, 255},
 };
 
-const char* const kRowLabels[] = {"Name of the interface",
-                                  "Index of the interface",
-                                  "Type of interface",
-                                  "Max transmission unit",
-                                  "Speed of the interface",
-                                  "Physical address of adapter",
-                                  "Administrative status",
-                                  "Operational status",
-                                  "Last time operational status changed",
-                                  "Octets received",
-                                  "Unicast packets received",
-                                  "Non-unicast packets received",
-                                  "Received packets discarded",
-                                  "Erroneous packets received",
-                                  "Unknown protocol packets received",
-                                  "Octets sent",
-                                  "Unicast packets sent",
-                                  "Non-unicast packets sent",
-                                  "Outgoing packets discarded",
-                                  "Erroneous packets sent",
-                                  "Output queue length"};
 const char* const kRowValues[] = {"Intel(R) Ethernet Connection",
                                   "2",
                                   "Ethernet",
@@ -129,7 +109,7 @@ class WindowDesign : public ::testing::Test {
         tpp = toolkit.TwipsPerPixelX();
         toolkit.AddColumn(u"Parameter", 3000);
         toolkit.AddColumn(u"Value", 1600);
-        for (const char* label : kRowLabels) toolkit.AddRow(qm::ToU16(label));
+        for (const auto& row : qm::kInterfaceRows) toolkit.AddRow(std::u16string(row.label));
         int row = 1;
         for (const char* value : kRowValues)
             toolkit.ListItems().SetSubItem(row++, qm::ToU16(value));
