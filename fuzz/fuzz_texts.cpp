@@ -28,5 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qm::AdminStatusText(value);
     qm::OperationalStatusText(value);
     qm::MakePlainDateTimeText()->Text(date);
+    // Parts that every platform's formatter can take as they are.
+    if (const auto p = qm::SplitDateTime(date)) {
+        if (p->year < 100 || p->year > 9999 || p->month < 1 || p->month > 12 || p->day < 1 ||
+            p->day > 31 || p->hour < 0 || p->hour > 23 || p->minute < 0 || p->minute > 59 ||
+            p->second < 0 || p->second > 59 || p->weekday < 0 || p->weekday > 6 || p->yearDay < 0 ||
+            p->yearDay > 365 || !(p->withDate || p->withTime))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -67,6 +67,8 @@ std::optional<DateTimeParts> SplitDateTime(OleDate value) {
         seconds -= kSecondsPerDay;
         ++day;
     }
+    // The last second of 31 December 9999 rounds into a year no OLE date has.
+    if (static_cast<double>(day) >= kEndOleDay) return std::nullopt;
 
     const long long unixDay = day - static_cast<long long>(kUnixEpochOleDay);
     long long year;

@@ -29,6 +29,8 @@ inline constexpr DateCase kDateRules[] = {
     {"LastDay", 2958465.5, "12/31/99 12:00:00"},
     {"BeforeTheFirstDay", -657435.0, ""},
     {"AfterTheLastDay", 2958466.0, ""},
+    {"LastSecondRoundsPastTheLastDay", 2958466.0 - 0.3 * kSecond, ""},
+    {"LastWholeSecond", 2958466.0 - kSecond, "12/31/99 23:59:59"},
     {"Huge", 1e300, ""},
     {"HugeNegative", -1e300, ""},
     {"Largest", std::numeric_limits<double>::max(), ""},
