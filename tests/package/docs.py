@@ -119,6 +119,12 @@ def check_metainfo(args):
     desktop = root.findtext("launchable[@type='desktop-id']")
     check(desktop is not None and os.path.exists(os.path.join(args.source, "resources", desktop)),
           f"the launchable {desktop} is not in resources/")
+    if desktop is not None and os.path.exists(os.path.join(args.source, "resources", desktop)):
+        with open(os.path.join(args.source, "resources", desktop)) as f:
+            m = re.search(r"^Categories=(.*)$", f.read(), re.M)
+        entry = [c for c in (m.group(1) if m else "").split(";") if c]
+        listed = [c.text for c in root.findall("categories/category")]
+        check(listed == entry, f"the metainfo's categories {listed} differ from the entry's {entry}")
     check(root.findtext("metadata_license") == "MIT" and root.findtext("project_license") == "MIT",
           "the licences are not MIT")
 
