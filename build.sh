@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic
   debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip

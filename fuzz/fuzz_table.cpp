@@ -12,7 +12,7 @@ namespace {
 
 // Input: [size answer][fill answer][4-byte byte count the size query writes][image...]
 class FuzzedSource final : public qm::IIfTableSource {
-public:
+  public:
     FuzzedSource(const std::uint8_t* data, std::size_t size) {
         if (size >= 1) sizeResult = Answer(data[0]);
         if (size >= 2) fillResult = Answer(data[1]);
@@ -33,13 +33,17 @@ public:
     }
     double BootTime() const override { return 1.7e9; }
 
-private:
+  private:
     static std::uint32_t Answer(std::uint8_t b) {
         switch (b % 4) {
-            case 0: return qm::iftable::kNoError;
-            case 1: return qm::iftable::kErrorNotSupported;
-            case 2: return qm::iftable::kErrorInsufficientBuffer;
-            default: return b;
+            case 0:
+                return qm::iftable::kNoError;
+            case 1:
+                return qm::iftable::kErrorNotSupported;
+            case 2:
+                return qm::iftable::kErrorInsufficientBuffer;
+            default:
+                return b;
         }
     }
     std::uint32_t sizeResult = 0, fillResult = 0, reported = 0;
@@ -47,7 +51,7 @@ private:
 };
 
 class SilentBox final : public qm::IMessageBox {
-public:
+  public:
     void MsgBox(const std::u16string&, const std::u16string&) override {}
 };
 
@@ -64,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sent += r->OctetsSent();
         text += r->InterfaceName().size() + r->AdapterAddress().size() +
                 r->InterfaceDescription().size();
-        if (r->AdapterAddress().size() > 23 || r->InterfaceDescription().size() > 256) __builtin_trap();
+        if (r->AdapterAddress().size() > 23 || r->InterfaceDescription().size() > 256)
+            __builtin_trap();
     }
     // The totals are the sums over the records the reader yielded.
     if (received != helper.BytesReceived() || sent != helper.BytesSent()) __builtin_trap();
