@@ -98,6 +98,26 @@ def check_man(args):
           "quillmere(1) does not explain QUILLMERE_TRACE first under ENVIRONMENT")
     check("EXIT STATUS" in page and "FILES" in page, "quillmere(1) lacks EXIT STATUS or FILES")
 
+    # Every trace line that the toolkit lists, by its leading words.
+    with open(os.path.join(args.source, "platform/qt/QtToolkit.h")) as f:
+        header = f.read()
+    listing = header[header.index("// Trace:"):].splitlines()[3:]
+    environment = " ".join(" ".join(page.get("ENVIRONMENT", [])).split())
+    forms = []
+    for line in listing:
+        if not line.startswith("//   "):
+            break
+        for form in re.split(r"\s{2,}", line[2:].strip()):
+            words = []
+            for w in form.split():
+                if any(c in w for c in "<[|"):
+                    break
+                words.append(w)
+            forms.append(" ".join(words))
+    check(len(forms) > 10, f"no trace listing found in QtToolkit.h: {forms}")
+    missing = [f for f in forms if f not in environment]
+    check(not missing, f"quillmere(1) does not explain the trace lines {missing}")
+
 
 def png_size(path):
     with open(path, "rb") as f:
