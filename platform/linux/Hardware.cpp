@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,18 +84,23 @@ std::uint32_t AskSpeedMbps(int fd, const std::string& name) {
     ifreq ifr{};
     std::memcpy(ifr.ifr_name, name.data(), name.size());
 
-    // The link-settings call first states how many mask words it wants.
+    // The link-settings call first states how many mask words it wants; that
+    // is the kernel's, the same for every link, so one link's answer serves all.
+    static std::atomic<int> knownWords{0};
     alignas(ethtool_link_settings)
         std::uint8_t storage[sizeof(ethtool_link_settings) + 3 * 127 * sizeof(std::uint32_t)]{};
     auto* req = reinterpret_cast<ethtool_link_settings*>(storage);
-    req->cmd = ETHTOOL_GLINKSETTINGS;
     ifr.ifr_data = reinterpret_cast<char*>(storage);
-    if (ioctl(fd, SIOCETHTOOL, &ifr) == 0 && req->link_mode_masks_nwords < 0) {
-        const auto nwords = static_cast<std::int8_t>(-req->link_mode_masks_nwords);
+    int nwords = knownWords.load(std::memory_order_relaxed);
+    for (int attempt = 0; attempt < 2; ++attempt) {
         std::memset(storage, 0, sizeof storage);
         req->cmd = ETHTOOL_GLINKSETTINGS;
-        req->link_mode_masks_nwords = nwords;
-        if (ioctl(fd, SIOCETHTOOL, &ifr) == 0 && req->link_mode_masks_nwords > 0) return req->speed;
+        req->link_mode_masks_nwords = static_cast<std::int8_t>(nwords);
+        if (ioctl(fd, SIOCETHTOOL, &ifr) != 0) break;
+        if (nwords > 0 && req->link_mode_masks_nwords > 0) return req->speed;
+        if (req->link_mode_masks_nwords >= 0) break;
+        nwords = -req->link_mode_masks_nwords;
+        knownWords.store(nwords, std::memory_order_relaxed);
     }
 
     ethtool_cmd cmd{};

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,10 +32,6 @@ constexpr std::uint32_t kErrorInvalidParameter = 87;
 // Past this many links unknown to the cache, one full dump beats single asks.
 constexpr std::size_t kSingleAskLimit = 16;
 constexpr int kDumpAttempts = 3;
-// Speeds asked of the drivers per read: a host of thousands of links would
-// otherwise wait for thousands of ioctls before its first paint; the rest
-// follow over the next reads.
-constexpr int kSpeedsPerRead = 128;
 
 std::uint32_t UptimeCentiseconds() {
     timespec ts{};
@@ -83,7 +80,7 @@ struct LinuxIfTableSource::Impl {
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
     std::uint64_t statsDumps = 0;
-    int speedBudget = kSpeedsPerRead;
+    std::size_t speedBudget = 0;
     std::size_t speedsPending = 0;
     std::string lastError;
 
@@ -209,7 +206,7 @@ struct LinuxIfTableSource::Impl {
     // The speeds that earlier reads had no budget for.
     void AskPendingSpeeds() {
         for (Link& l : links) {
-            if (speedsPending == 0 || speedBudget <= 0) return;
+            if (speedsPending == 0 || speedBudget == 0) return;
             if (!l.speedPending) continue;
             --speedBudget;
             SetPending(l, false);
@@ -403,7 +400,7 @@ struct LinuxIfTableSource::Impl {
     bool Refresh() {
         snapshotReady = false;
         snapshotAt = Now();
-        speedBudget = kSpeedsPerRead;
+        speedBudget = options.speedsPerRead > 0 ? options.speedsPerRead : SIZE_MAX;
         lastError.clear();
         if (!Open()) return false;
         Drain();
@@ -477,7 +474,9 @@ std::uint64_t LinuxIfTableSource::StatsDumps() const {
 }
 
 std::shared_ptr<IIfTableSource> MakeIfTableSource() {
-    return std::make_shared<LinuxIfTableSource>();
+    SourceOptions options;
+    options.speedsPerRead = kSpeedsPerRead;
+    return std::make_shared<LinuxIfTableSource>(std::move(options));
 }
 
 }  // namespace qm::lnx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,10 @@ namespace qm::lnx {
 struct SourceOptions {
     // Receive buffer of the link-notification socket in bytes; 0 for a roomy default.
     int eventBufferBytes = 0;
+    // Speeds asked of the drivers per read, 0 for all: the program's window
+    // paints a host of thousands of links before their drivers have all been
+    // asked; the rest follow over the next reads.
+    std::size_t speedsPerRead = 0;
     // The clock that ages the counter snapshot; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
@@ -52,6 +57,8 @@ class LinuxIfTableSource final : public IIfTableSource {
     std::unique_ptr<Impl> m_impl;
 };
 
+// The program's source: a few speeds per read, kSnapshotLife.
+inline constexpr std::size_t kSpeedsPerRead = 128;
 std::shared_ptr<IIfTableSource> MakeIfTableSource();
 std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
 // strftime's %x and %X in the process's LC_TIME, decoded from its code set.

@@ -276,6 +276,32 @@ TEST_F(LinuxSource, SpeedIsKnownOnlyWhileALinkCarriesTraffic) {
     EXPECT_TRUE(WaitFor([&] { return Named(Read(helper), "va")->Speed() == 4294967295u; }));
 }
 
+// Told to ask one driver per read, the source asks lo's first, then va's.
+TEST_F(LinuxSource, SpeedsComeAFewPerReadWhenTheSourceIsToldSo) {
+    SourceOptions options = Options();
+    options.speedsPerRead = 1;
+    source = std::make_shared<LinuxIfTableSource>(options);
+    CIpHelper helper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
+    EXPECT_EQ(Named(Read(helper), "va")->Speed(), 0u);
+    EXPECT_EQ(Named(Read(helper), "va")->Speed(), 4294967295u);
+    // A link that comes later waits its turn as well.
+    ASSERT_EQ(Sh("ip -n " + a + " link set vc up && ip -n " + a + " link set vd up"), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        auto links = IpLinks(a);
+        return std::any_of(links.begin(), links.end(),
+                           [](const IpLink& l) { return l.name == "vd" && l.operstate == "UP"; });
+    }));
+    auto known = [&] {
+        const auto records = Read(helper);
+        return (Named(records, "vc")->Speed() == 4294967295u) +
+               (Named(records, "vd")->Speed() == 4294967295u);
+    };
+    EXPECT_EQ(known(), 1) << "one driver asked in the first read";
+    int reads = 1;
+    while (known() < 2 && reads < 6) ++reads;
+    EXPECT_LT(reads, 6) << "both speeds known a few reads later";
+}
+
 TEST_F(LinuxSource, TrafficMovesTheCounters) {
     constexpr int kDatagrams = 64;
     constexpr std::size_t kPayload = 100;
