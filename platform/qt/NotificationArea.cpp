@@ -8,31 +8,14 @@
 
 #include "Artwork.h"
 #include "NotifyIconData.h"
+#include "StatusNotifierItem.h"
 #include "Trace.h"
+#include "TrayHosts.h"
+#include "XEmbedTrayIcon.h"
 
 namespace qm::qt {
 
 namespace {
-
-constexpr int kPollMs = 2000;
-
-class SystemTrayIcon final : public ITrayIcon {
-  public:
-    SystemTrayIcon() {
-        QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                         [this](QSystemTrayIcon::ActivationReason reason) {
-                             const std::uint32_t code = NotificationArea::CallbackCode(reason);
-                             if (listener && code != 0) listener->IconClicked(code);
-                         });
-    }
-    void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
-    void setToolTip(const QString& tip) override { icon_.setToolTip(tip); }
-    void setContextMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
-    void show() override { icon_.show(); }
-
-  private:
-    QSystemTrayIcon icon_;
-};
 
 QIcon BlankIcon() {
     QPixmap blank(16, 16);
@@ -46,10 +29,6 @@ std::string TipTrace(const QString& tip) {
 
 }  // namespace
 
-std::unique_ptr<ITrayIcon> MakeSystemTrayIcon() {
-    return std::make_unique<SystemTrayIcon>();
-}
-
 bool StatusNotifierHostPresent() {
     static const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -61,21 +40,29 @@ bool StatusNotifierHostPresent() {
 
 NotificationArea::NotificationArea(const Artwork& artwork)
     : artwork_(artwork),
-      factory_(MakeSystemTrayIcon),
-      available_([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
+      hosts_(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
+      factory_([this](TrayKind kind) { return MakeIcon(kind); }),
+      probe_([this] { return hosts_->Offer(); }),
       hostDrawsMenu_(StatusNotifierHostPresent) {
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &NotificationArea::PollForArea);
+    connect(hosts_.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
 }
 
 NotificationArea::~NotificationArea() = default;
 
+std::unique_ptr<ITrayIcon> NotificationArea::MakeIcon(TrayKind kind) {
+    if (kind == TrayKind::StatusNotifier)
+        return std::make_unique<StatusNotifierItem>(hosts_->Bus());
+    return std::make_unique<XEmbedTrayIcon>();
+}
+
 bool NotificationArea::Available() const {
-    return available_();
+    const TrayOffer offer = probe_();
+    return offer.statusNotifier || offer.xembed;
 }
 
 bool NotificationArea::HostDrawsMenu() const {
-    // Qt decides once per run which tray it uses; so does this.
+    if (kind_ != TrayKind::XEmbed) return false;
+    // Qt decides once per run which tray its icon uses; so does this.
     if (hostDrawsMenuKnown_ < 0) hostDrawsMenuKnown_ = hostDrawsMenu_() ? 1 : 0;
     return hostDrawsMenuKnown_ == 1;
 }
@@ -143,12 +130,8 @@ int NotificationArea::Add(std::uint32_t flags, std::uint32_t callbackMessage, in
     tip_ = hasTip_ ? tip : QString();
     if (TraceOn())
         TraceLine("tray add icon " + std::to_string(picture_) + (hasTip_ ? TipTrace(tip_) : ""));
-    if (Available()) {
-        CreateIcon();
-    } else {
-        if (TraceOn()) TraceLine("tray pending");
-        poll_.start();
-    }
+    PollForArea();
+    if (Pending() && TraceOn()) TraceLine("tray pending");
     return 1;
 }
 
@@ -175,9 +158,30 @@ int NotificationArea::Modify(std::uint32_t flags, std::uint32_t callbackMessage,
     return 1;
 }
 
-void NotificationArea::CreateIcon() {
-    poll_.stop();
-    icon_ = factory_();
+void NotificationArea::PollForArea() {
+    if (!added_) return;
+    const TrayOffer offer = probe_();
+    if (icon_) {
+        const bool hostThere =
+            kind_ == TrayKind::StatusNotifier ? offer.statusNotifier : offer.xembed;
+        if (hostThere) return;
+        if (TraceOn()) TraceLine("tray host gone");
+        icon_.reset();
+        kind_ = TrayKind::None;
+        if (listener_) listener_->TrayGone();
+        if (!added_) return;  // the listener may have unloaded the window
+    }
+    // Qt's tray icon is made only while no watcher is on the bus: Qt then
+    // settles for the XEmbed tray for the rest of the run.
+    if (offer.statusNotifier)
+        CreateIcon(TrayKind::StatusNotifier);
+    else if (offer.xembed)
+        CreateIcon(TrayKind::XEmbed);
+}
+
+void NotificationArea::CreateIcon(TrayKind kind) {
+    kind_ = kind;
+    icon_ = factory_(kind);
     icon_->listener = this;
     icon_->setIcon(picture_ ? artwork_.Icon(picture_) : BlankIcon());
     if (hasTip_) icon_->setToolTip(tip_);
@@ -186,20 +190,14 @@ void NotificationArea::CreateIcon() {
         if (!menu_) {
             menu_ = std::make_unique<QMenu>();
             connect(menu_->addAction(QStringLiteral("&Restore")), &QAction::triggered, this,
-                    [this] {
-                        if (listener_) listener_->MenuRestore();
-                    });
-            connect(menu_->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] {
-                if (listener_) listener_->MenuExit();
-            });
+                    [this] { RestoreChosen(); });
+            connect(menu_->addAction(QStringLiteral("&Exit")), &QAction::triggered, this,
+                    [this] { ExitChosen(); });
         }
         icon_->setContextMenu(menu_.get());
     }
+    if (kind == TrayKind::XEmbed && TraceOn()) TraceLine("tray shown xembed");
     icon_->show();
-}
-
-void NotificationArea::PollForArea() {
-    if (Pending() && Available()) CreateIcon();
 }
 
 void NotificationArea::IconClicked(std::uint32_t code) {
@@ -217,9 +215,17 @@ void NotificationArea::IconClicked(std::uint32_t code) {
         Qt::QueuedConnection);
 }
 
+void NotificationArea::RestoreChosen() {
+    if (listener_) listener_->MenuRestore();
+}
+
+void NotificationArea::ExitChosen() {
+    if (listener_) listener_->MenuExit();
+}
+
 void NotificationArea::Clear() {
-    poll_.stop();
     icon_.reset();
+    kind_ = TrayKind::None;
     added_ = false;
     hWnd_ = uID_ = 0;
     hasMessage_ = false;

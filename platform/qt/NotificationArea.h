@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include "TrayListener.h"
 
@@ -16,9 +15,14 @@ class QMenu;
 namespace qm::qt {
 
 class Artwork;
+class TrayHosts;
+struct TrayOffer;
 
-// The few calls made on the desktop's tray icon; one to one with
-// QSystemTrayIcon, so that tests can count them.
+// The kinds of tray that an icon can live on.
+enum class TrayKind { None, StatusNotifier, XEmbed };
+
+// The few calls made on the desktop's tray icon, one class per kind of tray
+// (StatusNotifierItem, XEmbedTrayIcon); tests count them.
 class ITrayIcon {
   public:
     virtual ~ITrayIcon() = default;
@@ -30,17 +34,19 @@ class ITrayIcon {
     TrayIconListener* listener = nullptr;
 };
 
-std::unique_ptr<ITrayIcon> MakeSystemTrayIcon();
-
-// Whether the tray host draws the icon's menu itself (StatusNotifierItem over
-// D-Bus), as Qt decides it: a watcher on the session bus with a host registered.
+// Whether a StatusNotifier host is registered on the session bus, which is
+// how Qt decides, once per run, that its own tray icon is a D-Bus one whose
+// host draws the icon's menu.
 bool StatusNotifierHostPresent();
 
-// Shell_NotifyIconA over QSystemTrayIcon: one icon, identified by the hWnd
-// and uID of its add request.
+// Shell_NotifyIconA over the desktop's trays: one icon, identified by the hWnd
+// and uID of its add request, on a StatusNotifierItem host when the session
+// bus has one, else on an XEmbed tray. When its tray goes, the icon waits for
+// the next one, of either kind, and the listener hears TrayGone.
 class NotificationArea : public QObject, private TrayIconListener {
   public:
-    using IconFactory = std::function<std::unique_ptr<ITrayIcon>()>;
+    using IconFactory = std::function<std::unique_ptr<ITrayIcon>(TrayKind)>;
+    using OfferProbe = std::function<TrayOffer()>;
 
     explicit NotificationArea(const Artwork& artwork);
     ~NotificationArea() override;
@@ -48,12 +54,15 @@ class NotificationArea : public QObject, private TrayIconListener {
     // Answers nonzero when the request was carried out.
     int Notify(std::uint32_t dwMessage, const std::uint8_t* record);
 
+    // A tray is on the desktop now.
     bool Available() const;
-    // True while the host draws the menu (SNI): the window then opens none of its own.
+    // True while Qt's tray icon is a D-Bus one whose host draws the menu: the
+    // window then opens none of its own for a right click.
     bool HostDrawsMenu() const;
-    // An icon is on the desktop now.
+    // An icon is on the desktop now, and on which kind of tray.
     bool Shown() const { return icon_ != nullptr; }
-    // An add waits for a notification area to appear.
+    TrayKind Kind() const { return kind_; }
+    // An add waits for a tray to appear.
     bool Pending() const { return added_ && !icon_; }
     const QString& ToolTip() const { return tip_; }
     int Picture() const { return picture_; }
@@ -64,9 +73,9 @@ class NotificationArea : public QObject, private TrayIconListener {
 
     // Seams for tests.
     void SetIconFactory(IconFactory factory) { factory_ = std::move(factory); }
-    void SetAvailability(std::function<bool()> available) { available_ = std::move(available); }
+    void SetOffer(OfferProbe probe) { probe_ = std::move(probe); }
     void SetHostDrawsMenu(std::function<bool()> hostDrawsMenu);
-    // Checks for an area now instead of on the next poll.
+    // Looks at the trays now instead of on their next change.
     void PollForArea();
 
     // The mouse message that an activation stands for, or 0.
@@ -78,18 +87,23 @@ class NotificationArea : public QObject, private TrayIconListener {
   private:
     int Add(std::uint32_t flags, std::uint32_t callbackMessage, int picture, const QString& tip);
     int Modify(std::uint32_t flags, std::uint32_t callbackMessage, int picture, const QString& tip);
-    void CreateIcon();
+    void CreateIcon(TrayKind kind);
+    std::unique_ptr<ITrayIcon> MakeIcon(TrayKind kind);
+
     void IconClicked(std::uint32_t mouseMessage) override;
+    void RestoreChosen() override;
+    void ExitChosen() override;
 
     const Artwork& artwork_;
     TrayListener* listener_ = nullptr;
+    std::unique_ptr<TrayHosts> hosts_;
     IconFactory factory_;
-    std::function<bool()> available_;
+    OfferProbe probe_;
     std::function<bool()> hostDrawsMenu_;
     mutable int hostDrawsMenuKnown_ = -1;
     std::unique_ptr<ITrayIcon> icon_;
+    TrayKind kind_ = TrayKind::None;
     std::unique_ptr<QMenu> menu_;
-    QTimer poll_;
 
     bool added_ = false;
     std::uint32_t hWnd_ = 0;

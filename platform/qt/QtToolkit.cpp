@@ -120,6 +120,11 @@ struct QtToolkit::Impl final : TrayListener {
     }
     void MenuRestore() override { Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click); }
     void MenuExit() override { Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); }
+    void TrayGone() override {
+        // Never out of reach: the user hides it into the next tray when they wish.
+        if (window && !Gone() && restore->ComeBackMinimized() && TraceOn())
+            TraceLine("window back minimized");
+    }
 };
 
 QtToolkit::QtToolkit() {

@@ -24,7 +24,13 @@
 //   tray add icon <n> tip <tip>          tray modify [icon <n>] [tip <tip>]
 //   tray delete                          tray <add|modify|delete> refused
 //   tray pending                         callback <code>
-// "tray modify" names only the fields that changed what the icon shows.
+//   tray shown sni <bus name>            tray shown xembed
+//   tray sni refused <reason>            tray host gone
+//   tray tip sent <tip>                  tray menu <item id>
+//   window back minimized                window mapped again
+// "tray modify" names only the fields that changed what the icon shows;
+// "tray tip sent" is a tip change that went out to a StatusNotifierItem host
+// (at most one a second).
 namespace qm::qt {
 
 class FormWindow;

@@ -18,13 +18,19 @@ class TrayListener {
     // An item of the menu that the tray host draws itself was chosen.
     virtual void MenuRestore() = 0;
     virtual void MenuExit() = 0;
+    // The tray that held the icon has gone; the icon waits for the next one.
+    virtual void TrayGone() = 0;
 };
 
-// What one icon on the desktop reports, as the mouse message it stands for.
+// What one icon on the desktop reports.
 class TrayIconListener {
   public:
     virtual ~TrayIconListener() = default;
+    // A click, as the mouse message that it stands for.
     virtual void IconClicked(std::uint32_t mouseMessage) = 0;
+    // An item of the menu that the host draws.
+    virtual void RestoreChosen() = 0;
+    virtual void ExitChosen() = 0;
 };
 
 }  // namespace qm::qt

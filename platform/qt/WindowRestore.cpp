@@ -1,9 +1,11 @@
 #include "WindowRestore.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include "Trace.h"
 #include "X11Hints.h"
 
 namespace qm::qt {
@@ -11,6 +13,10 @@ namespace qm::qt {
 namespace {
 // How long after a restore the window manager may still act on the old mark.
 constexpr int kSettleMs = 500;
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 }  // namespace
 
 void WindowRestore::Show(WindowState state) {
@@ -51,10 +57,24 @@ bool WindowRestore::UndoStaleMinimize(WindowState state) {
 }
 
 void WindowRestore::BringToFront() {
-    if (window_.isVisible())
-        Front();
-    else
+    if (!window_.isVisible()) {
         frontPending_ = true;
+        return;
+    }
+    if (OnWayland() && !window_.isActiveWindow()) {
+        if (TraceOn()) TraceLine("window mapped again");
+        window_.hide();
+        window_.show();
+    }
+    Front();
+}
+
+bool WindowRestore::ComeBackMinimized() {
+    if (phase_ != Phase::Hidden && phase_ != Phase::HiddenMinimized) return false;
+    phase_ = Phase::Shown;
+    window_.setWindowState(window_.windowState() | Qt::WindowMinimized);
+    window_.show();
+    return true;
 }
 
 void WindowRestore::Front() {

@@ -30,8 +30,13 @@ class WindowRestore {
     // The window manager has minimized the window. True when that came from
     // the old iconic mark and the window was shown again in its place.
     bool UndoStaleMinimize(WindowState state);
-    // SetForegroundWindow: at once when visible, else at the next show.
+    // SetForegroundWindow: at once when visible, else at the next show. On
+    // Wayland a window that seems shown may have been hidden by the compositor
+    // (sway's scratchpad): one without the focus is mapped anew.
     void BringToFront();
+    // The tray that could bring the window back has gone: a hidden window is
+    // shown minimized, with its taskbar entry. True when it was hidden.
+    bool ComeBackMinimized();
 
   private:
     void Front();

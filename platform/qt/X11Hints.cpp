@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -16,12 +17,54 @@ namespace {
 constexpr std::uint32_t kStateHint = 1u << 1;
 constexpr std::uint32_t kNormalState = 1;
 constexpr std::size_t kHintsFields = 9;
+
+xcb_connection_t* Connection() {
+    if (!OnX11()) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The screen number of DISPLAY ("host:display.screen"), 0 without one.
+int ScreenNumber() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display) return 0;
+    const std::string d(display);
+    const auto colon = d.rfind(':');
+    const auto dot = d.find('.', colon == std::string::npos ? 0 : colon);
+    if (dot == std::string::npos) return 0;
+    return std::atoi(d.c_str() + dot + 1);
+}
+
 }  // namespace
 
+bool OnX11() {
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool XEmbedTrayPresent() {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (selection == XCB_ATOM_NONE) {
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber());
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr);
+        if (!atom) return false;
+        selection = atom->atom;
+        std::free(atom);
+    }
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    if (!owner) return false;
+    const bool present = owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return present;
+}
+
 void StartNormal(QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
 
     std::uint32_t hints[kHintsFields] = {};

@@ -2,12 +2,19 @@
 
 class QWidget;
 
+// What the program asks of X11 directly. Off X11 (Wayland, offscreen) each
+// call does nothing and answers false.
 namespace qm::qt {
+
+// The application runs on X11 (the xcb platform).
+bool OnX11();
 
 // A window that the program minimized keeps "start iconic" in its WM_HINTS
 // after it is hidden; mapping it again would let the window manager iconify
-// it at once. Marks the window to start in its normal state. Does nothing
-// off X11.
+// it at once. Marks the window to start in its normal state.
 void StartNormal(QWidget& window);
+
+// An XEmbed tray manager owns the system tray selection of the screen.
+bool XEmbedTrayPresent();
 
 }  // namespace qm::qt

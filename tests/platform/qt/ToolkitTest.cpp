@@ -20,6 +20,7 @@
 #include "NotifyIconData.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
+#include "TrayHosts.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ class Toolkit : public ::testing::Test {
     void SetUp() override {
         qm::ResetEventErrors();
         CountingIcon::Reset();
-        toolkit.Tray().SetIconFactory([] { return std::make_unique<CountingIcon>(); });
-        toolkit.Tray().SetAvailability([this] { return areaPresent; });
+        toolkit.Tray().SetIconFactory(
+            [](qm::qt::TrayKind) { return std::make_unique<CountingIcon>(); });
+        toolkit.Tray().SetOffer([this] { return qm::qt::TrayOffer{false, areaPresent}; });
         toolkit.Tray().SetHostDrawsMenu([this] { return hostDrawsMenu; });
         toolkit.Create(form);
         window = toolkit.Window();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <QTimer>
+
+namespace qm::qt {
+
+// The trays that the desktop offers now.
+struct TrayOffer {
+    bool statusNotifier = false;  // a StatusNotifierWatcher on the session bus
+    bool xembed = false;          // an XEmbed tray manager on the X11 screen
+};
+
+// Watches for trays that come and go: the watcher's bus name at once, the
+// XEmbed selection every second (X11 only). changed() follows every change.
+class TrayHosts : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kXEmbedPollMs = 1000;
+
+    explicit TrayHosts(QDBusConnection bus);
+
+    TrayOffer Offer() const { return offer_; }
+    QDBusConnection Bus() const { return bus_; }
+
+  signals:
+    void changed();
+
+  private:
+    void Update(TrayOffer now);
+
+    QDBusConnection bus_;
+    QDBusServiceWatcher watcher_;
+    QTimer poll_;
+    TrayOffer offer_;
+};
+
+}  // namespace qm::qt

@@ -1,0 +1,443 @@
+// The StatusNotifierItem side of the tray on a session bus of the test's own,
+// with a watcher that the test plays: registration when the watcher comes and
+// again after it went, the item's properties, its clicks and menu, the pace of
+// its tip.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "Application.h"
+#include "Artwork.h"
+#include "NotificationArea.h"
+#include "NotifyIconData.h"
+#include "RecordingForm.h"
+#include "SniTypes.h"
+#include "TipPacer.h"
+#include "TrayListener.h"
+
+namespace {
+
+using qm::qt::NotificationArea;
+using qm::qt::TipPacer;
+using qm::test::SpinFor;
+using qm::test::SpinUntil;
+namespace shell = qm::shell;
+namespace sni = qm::qt::sni;
+
+const QString kWatcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// The host's side: org.kde.StatusNotifierWatcher, taking registrations.
+class FakeWatcher : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+  public:
+    struct Registration {
+        QString service;
+        QString sender;
+    };
+    std::vector<Registration> registrations;
+
+    QStringList items() const {
+        QStringList out;
+        for (const auto& r : registrations) out << r.service;
+        return out;
+    }
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+
+  public slots:
+    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString& service) {
+        registrations.push_back({service, message().service()});
+    }
+    Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString&) {}
+};
+
+// What reaches the toolkit from the tray.
+struct RecordingListener final : qm::qt::TrayListener {
+    std::vector<std::string> events;
+    void ShellCallback(std::uint32_t message, std::uint32_t id, std::uint32_t code) override {
+        events.push_back("callback " + std::to_string(message) + " " + std::to_string(id) + " " +
+                         std::to_string(code));
+    }
+    void MenuRestore() override { events.push_back("restore"); }
+    void MenuExit() override { events.push_back("exit"); }
+    void TrayGone() override { events.push_back("tray gone"); }
+};
+
+std::array<std::uint8_t, shell::kRecordSize> Record(int picture, const std::string& tip) {
+    qm::NotifyIconData nid;
+    nid.cbSize = shell::kRecordSize;
+    nid.hWnd = 7;
+    nid.uID = 1;
+    nid.uFlags = shell::kNifMessage | shell::kNifIcon | shell::kNifTip;
+    nid.uCallbackMessage = shell::kWmMouseMove;
+    nid.hIcon = qm::qt::Artwork::IconHandle(picture);
+    nid.szTip = std::u16string(tip.begin(), tip.end()) + u'\0';
+    return nid.Encode();
+}
+
+// A dbus-daemon of the test's own; the process's session bus is this one.
+class StatusNotifier : public ::testing::Test {
+  protected:
+    static inline QProcess* daemon = nullptr;
+    static inline QTemporaryDir* dir = nullptr;
+    static inline std::string skip;
+
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
+            skip = "not installed: dbus-daemon";
+            return;
+        }
+        dir = new QTemporaryDir;
+        QFile config(dir->filePath("bus.conf"));
+        config.open(QIODevice::WriteOnly);
+        config.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                "Configuration 1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/"
+                "busconfig.dtd\">\n<busconfig><type>session</type>"
+                "<listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                .arg(dir->path())
+                .toUtf8());
+        config.close();
+        daemon = new QProcess;
+        daemon->start("dbus-daemon",
+                      {"--nofork", "--print-address", "--config-file=" + config.fileName()});
+        if (!daemon->waitForReadyRead(10000)) {
+            skip = "dbus-daemon gave no address";
+            return;
+        }
+        const QByteArray address = daemon->readLine().trimmed();
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+        qm::qt::EnsureApplication(nullptr, nullptr);
+    }
+
+    static void TearDownTestSuite() {
+        if (daemon) {
+            daemon->kill();
+            daemon->waitForFinished();
+        }
+    }
+
+    void SetUp() override {
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        area = std::make_unique<NotificationArea>(artwork);
+        area->SetListener(&listener);
+    }
+
+    void TearDown() override {
+        area.reset();
+        StopWatcher();
+    }
+
+    // The watcher on a connection of its own, as a host's would be.
+    void StartWatcher() {
+        watcherBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QString::fromLocal8Bit(std::getenv("DBUS_SESSION_BUS_ADDRESS")),
+            QStringLiteral("watcher%1").arg(++connections)));
+        watcher = std::make_unique<FakeWatcher>();
+        ASSERT_TRUE(watcherBus->registerObject(
+            "/StatusNotifierWatcher", watcher.get(),
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(watcherBus->registerService(kWatcherName));
+    }
+
+    void StopWatcher() {
+        if (!watcherBus) return;
+        watcherBus->unregisterService(kWatcherName);
+        QDBusConnection::disconnectFromBus(watcherBus->name());
+        watcherBus.reset();
+        watcher.reset();
+    }
+
+    int Add(int picture, const std::string& tip) {
+        auto r = Record(picture, tip);
+        return area->Notify(shell::kNimAdd, r.data());
+    }
+    int Modify(int picture, const std::string& tip) {
+        auto r = Record(picture, tip);
+        return area->Notify(shell::kNimModify, r.data());
+    }
+
+    bool Registered(std::size_t n) {
+        return SpinUntil([&] { return watcher && watcher->registrations.size() >= n; }, 3000);
+    }
+
+    // A call to the item, as the host makes it.
+    QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(watcher->registrations.back().service, path,
+                                                        interface, method);
+        m.setArguments(args);
+        // The item answers from this thread's event loop.
+        return watcherBus->call(m, QDBus::BlockWithGui, 3000);
+    }
+    QVariant Property(const QString& name) {
+        QDBusMessage reply = Call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                  {kItemInterface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ADD_FAILURE() << name.toStdString() << ": " << reply.errorMessage().toStdString();
+            return {};
+        }
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    static inline int connections = 0;
+    qm::qt::Artwork artwork;
+    RecordingListener listener;
+    std::unique_ptr<NotificationArea> area;
+    std::unique_ptr<QDBusConnection> watcherBus;
+    std::unique_ptr<FakeWatcher> watcher;
+};
+
+TEST_F(StatusNotifier, TheIconWaitsForAWatcherAndRegistersAgainWithTheNextOne) {
+    ASSERT_NE(Add(4, "Bytes received: 1 Bytes sent: 2"), 0);
+    EXPECT_TRUE(area->Pending()) << "shown without a tray";
+    EXPECT_FALSE(area->Available());
+
+    StartWatcher();
+    ASSERT_TRUE(Registered(1)) << "a watcher that came later got no item within 3 s";
+    EXPECT_EQ(area->Kind(), qm::qt::TrayKind::StatusNotifier);
+    const FakeWatcher::Registration first = watcher->registrations[0];
+    EXPECT_TRUE(first.service.startsWith("org.kde.StatusNotifierItem-"))
+        << first.service.toStdString();
+    EXPECT_EQ(watcherBus->interface()->serviceOwner(first.service).value(), first.sender)
+        << "the registered name is not the item's own";
+    EXPECT_TRUE(area->Available());
+
+    StopWatcher();
+    ASSERT_TRUE(SpinUntil([&] { return !listener.events.empty(); }, 3000))
+        << "the watcher went and nobody was told";
+    EXPECT_EQ(listener.events, std::vector<std::string>{"tray gone"});
+    EXPECT_TRUE(area->Pending());
+
+    StartWatcher();
+    ASSERT_TRUE(Registered(1)) << "the returning watcher got no item";
+    EXPECT_NE(watcher->registrations[0].service, first.service) << "the old name again";
+    EXPECT_EQ(listener.events.size(), 1u);
+}
+
+TEST_F(StatusNotifier, TheItemShowsThePictureAndTheTipOfTheLatestRequest) {
+    StartWatcher();
+    ASSERT_NE(Add(4, "Bytes received: 1 Bytes sent: 2"), 0);
+    ASSERT_TRUE(Registered(1));
+    ASSERT_NE(Modify(2, "Bytes received: 1234 Bytes sent: 56"), 0);
+    SpinFor(50);
+
+    EXPECT_EQ(Property("Id").toString(), "quillmere");
+    EXPECT_EQ(Property("Status").toString(), "Active");
+    EXPECT_EQ(Property("ItemIsMenu").toBool(), false);
+    EXPECT_EQ(Property("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
+
+    sni::ToolTip tip;
+    Property("ToolTip").value<QDBusArgument>() >> tip;
+    EXPECT_EQ(tip.title, "Bytes received: 1234 Bytes sent: 56");
+
+    sni::Pixmaps pixmaps;
+    Property("IconPixmap").value<QDBusArgument>() >> pixmaps;
+    std::vector<int> sizes;
+    for (const auto& p : pixmaps) {
+        sizes.push_back(p.width);
+        EXPECT_EQ(p.width, p.height);
+        EXPECT_EQ(p.argb.size(), p.width * p.height * 4);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48}));
+    // Picture 2 lights the upper screen yellow; ARGB in network byte order.
+    const QImage shown =
+        artwork.Icon(2).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int yellow = 0, mismatched = 0;
+    for (int i = 0; i < 16 * 16; ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(pixmaps[0].argb.constData()) + 4 * i;
+        const QRgb want = shown.pixel(i % 16, i / 16);
+        const QRgb got = qRgba(b[1], b[2], b[3], b[0]);
+        mismatched += got != want;
+        yellow += got == 0xFFFFFF00u;
+    }
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(yellow, 0) << "no lit screen in the 16 x 16 pixmap";
+}
+
+TEST_F(StatusNotifier, ActivationAndTheMenuReachTheWindowAsItsClicks) {
+    StartWatcher();
+    ASSERT_NE(Add(4, "tip"), 0);
+    ASSERT_TRUE(Registered(1));
+    const QString item = "/StatusNotifierItem", menu = "/MenuBar";
+
+    sni::MenuLayout root;
+    QDBusMessage layout = Call(menu, kMenuInterface, "GetLayout", {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    layout.arguments().at(1).value<QDBusArgument>() >> root;
+    QStringList labels;
+    for (const QVariant& child : root.children) {
+        sni::MenuLayout c;
+        child.value<QDBusArgument>() >> c;
+        labels << c.properties.value("label").toString();
+    }
+    EXPECT_EQ(labels, QStringList({"_Restore", "_Exit"}));
+
+    // Qt leaves out, without a word, a member whose types it cannot put on the bus.
+    struct Members {
+        QString path;
+        QStringList names;
+    };
+    const Members exported[] = {
+        {item,
+         {"Activate", "ContextMenu", "SecondaryActivate", "Scroll", "NewIcon", "NewToolTip",
+          "IconPixmap", "ToolTip", "Menu"}},
+        {menu,
+         {"GetLayout", "GetGroupProperties", "GetProperty", "Event", "EventGroup", "AboutToShow",
+          "AboutToShowGroup", "ItemsPropertiesUpdated", "LayoutUpdated", "Version"}},
+    };
+    for (const Members& m : exported) {
+        const QDBusMessage xml = Call(m.path, "org.freedesktop.DBus.Introspectable", "Introspect");
+        ASSERT_EQ(xml.type(), QDBusMessage::ReplyMessage);
+        const QString text = xml.arguments().at(0).toString();
+        for (const QString& name : m.names)
+            EXPECT_TRUE(text.contains("name=\"" + name + "\""))
+                << m.path.toStdString() << " has no " << name.toStdString();
+    }
+
+    sni::MenuItems items;
+    const QDBusMessage group = Call(menu, kMenuInterface, "GetGroupProperties",
+                                    {QVariant::fromValue(QList<int>{2}), QStringList{"label"}});
+    ASSERT_EQ(group.type(), QDBusMessage::ReplyMessage) << group.errorMessage().toStdString();
+    group.arguments().at(0).value<QDBusArgument>() >> items;
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].id, 2);
+    EXPECT_EQ(items[0].properties, (QVariantMap{{"label", "_Exit"}}));
+
+    struct Case {
+        const char* name;
+        QString path, interface, method;
+        QVariantList args;
+        std::vector<std::string> heard;
+    };
+    const QDBusVariant none(QVariant(0));
+    sni::MenuEvents exitGroup{{2, "clicked", none, 0}};
+    const Case cases[] = {
+        {"Activate", item, kItemInterface, "Activate", {0, 0}, {"callback 512 1 514"}},
+        {"ContextMenu", item, kItemInterface, "ContextMenu", {3, 4}, {"callback 512 1 517"}},
+        {"SecondaryActivate", item, kItemInterface, "SecondaryActivate", {0, 0}, {}},
+        {"Restore clicked",
+         menu,
+         kMenuInterface,
+         "Event",
+         {1, "clicked", QVariant::fromValue(none), 0u},
+         {"restore"}},
+        {"Exit hovered",
+         menu,
+         kMenuInterface,
+         "Event",
+         {2, "hovered", QVariant::fromValue(none), 0u},
+         {}},
+        {"Exit clicked in a group",
+         menu,
+         kMenuInterface,
+         "EventGroup",
+         {QVariant::fromValue(exitGroup)},
+         {"exit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.events.clear();
+        const QDBusMessage reply = Call(c.path, c.interface, c.method, c.args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        SpinFor(100);
+        EXPECT_EQ(listener.events, c.heard);
+    }
+    const QDBusMessage unknown =
+        Call(menu, kMenuInterface, "Event", {7, "clicked", QVariant::fromValue(none), 0u});
+    EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage) << "an event for no item was taken";
+}
+
+// Counts the item's NewToolTip signals as a host sees them.
+class TipCounter : public QObject {
+    Q_OBJECT
+  public:
+    int count = 0;
+  public slots:
+    void NewToolTip() { ++count; }
+};
+
+TEST_F(StatusNotifier, TipChangesGoOutAtMostOnceASecondAndTheLatestLast) {
+    StartWatcher();
+    ASSERT_NE(Add(4, "Bytes received: 0 Bytes sent: 0"), 0);
+    ASSERT_TRUE(Registered(1));
+    TipCounter tips;
+    ASSERT_TRUE(watcherBus->connect(watcher->registrations.back().service, "/StatusNotifierItem",
+                                    kItemInterface, "NewToolTip", &tips, SLOT(NewToolTip())));
+    SpinFor(1100);  // past the first read, which the host makes at registration
+
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_NE(Modify(4, "Bytes received: " + std::to_string(i) + " Bytes sent: 0"), 0);
+    SpinFor(200);
+    EXPECT_EQ(tips.count, 1) << "a change a second late, or every change sent";
+    sni::ToolTip tip;
+    Property("ToolTip").value<QDBusArgument>() >> tip;
+    EXPECT_EQ(tip.title, "Bytes received: 5 Bytes sent: 0") << "the property lags the tip";
+
+    ASSERT_TRUE(SpinUntil([&] { return tips.count == 2; }, 1500)) << "the latest tip never sent";
+    SpinFor(1200);
+    EXPECT_EQ(tips.count, 2) << "a signal with no change";
+}
+
+TEST(TipPacer, LetsOneChangeThroughAPeriodAndHoldsTheRest) {
+    struct Step {
+        const char* what;  // "change" or "flush"
+        std::int64_t at;
+        TipPacer::Step step;  // for a change
+        std::int64_t wait;    // for a held change; for a flush: 1 sent, 0 nothing
+    };
+    using S = TipPacer::Step;
+    const Step steps[] = {
+        {"change", 0, S::SendNow, 0},       {"change", 200, S::HoldThenFlush, 800},
+        {"change", 400, S::AlreadyHeld, 0}, {"flush", 1000, S::SendNow, 1},
+        {"flush", 1000, S::SendNow, 0},     {"change", 1500, S::HoldThenFlush, 500},
+        {"flush", 2000, S::SendNow, 1},     {"change", 3500, S::SendNow, 0},
+        {"change", 4600, S::SendNow, 0},
+    };
+    TipPacer pacer(1000);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(s.at));
+        if (std::string(s.what) == "flush") {
+            EXPECT_EQ(pacer.Flush(s.at), s.wait == 1);
+            continue;
+        }
+        const TipPacer::Decision d = pacer.Changed(s.at);
+        EXPECT_EQ(d.step, s.step);
+        if (s.step == S::HoldThenFlush) {
+            EXPECT_EQ(d.waitMs, s.wait);
+        }
+    }
+}
+
+}  // namespace
+
+#include "StatusNotifierTest.moc"
