@@ -1,0 +1,94 @@
+#include "Artwork.h"
+
+#include <stdexcept>
+
+#include "ResourceIds.h"
+
+namespace qm::win {
+
+namespace {
+
+constexpr COLORREF kMaskColour = RGB(192, 192, 192);
+
+void CheckIndex(int n) {
+    if (n < 1 || n > Artwork::kCount) throw std::out_of_range("invalid index");
+}
+
+HICON LoadIconAt(HINSTANCE instance, int id, int size) {
+    auto icon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (!icon) throw std::runtime_error("cannot load icon " + std::to_string(id));
+    return icon;
+}
+
+int MetricAt(int index, UINT dpi) {
+    using ForDpi = int(WINAPI*)(int, UINT);
+    static const auto forDpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetSystemMetricsForDpi")));
+    return forDpi ? forDpi(index, dpi) : MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), 96);
+}
+
+}  // namespace
+
+Artwork::Artwork(HINSTANCE instance, UINT dpi) {
+    pictures_ = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, kCount, 0);
+    if (!pictures_) throw std::runtime_error("cannot create an image list");
+    for (int n = 1; n <= kCount; ++n) {
+        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
+            instance, MAKEINTRESOURCEW(QM_IDB_PICTURE1 + n - 1), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (!bitmap) throw std::runtime_error("cannot load picture " + std::to_string(n));
+        ImageList_AddMasked(pictures_, bitmap, kMaskColour);
+        DeleteObject(bitmap);
+    }
+    const int small = MetricAt(SM_CXSMICON, dpi);
+    for (int n = 1; n <= kCount; ++n) tray_[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
+    windowSmall_ = LoadIconAt(instance, QM_IDI_WINDOW, small);
+    windowLarge_ = LoadIconAt(instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
+}
+
+Artwork::~Artwork() {
+    for (HICON icon : tray_)
+        if (icon) DestroyIcon(icon);
+    if (windowSmall_) DestroyIcon(windowSmall_);
+    if (windowLarge_) DestroyIcon(windowLarge_);
+    if (pictures_) ImageList_Destroy(pictures_);
+}
+
+HICON Artwork::TrayIcon(int n) const {
+    CheckIndex(n);
+    return tray_[n - 1];
+}
+
+void Artwork::DrawPicture(HDC dc, const RECT& box, int n, COLORREF background) const {
+    CheckIndex(n);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    if (w == kPictureSize && h == kPictureSize) {
+        ImageList_DrawEx(pictures_, n - 1, dc, box.left, box.top, w, h, background, CLR_NONE,
+                         ILD_NORMAL);
+        return;
+    }
+    // Drawn at its own size first, then scaled pixel by pixel: the artwork is
+    // drawn for 32 x 32 and stays crisp.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP canvas = CreateCompatibleBitmap(dc, kPictureSize, kPictureSize);
+    HGDIOBJ old = SelectObject(memory, canvas);
+    ImageList_DrawEx(pictures_, n - 1, memory, 0, 0, kPictureSize, kPictureSize, background,
+                     CLR_NONE, ILD_NORMAL);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, box.left, box.top, w, h, memory, 0, 0, kPictureSize, kPictureSize, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(canvas);
+    DeleteDC(memory);
+}
+
+std::uint32_t Artwork::IconHandle(int n) const {
+    return ToHandle32(TrayIcon(n));
+}
+
+int Artwork::IconOfHandle(std::uint32_t handle) const {
+    for (int n = 1; n <= kCount; ++n)
+        if (handle != 0 && ToHandle32(tray_[n - 1]) == handle) return n;
+    return 0;
+}
+
+}  // namespace qm::win

@@ -1,0 +1,355 @@
+#include "FormWindow.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Artwork.h"
+
+namespace qm::win {
+
+using namespace design;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"QuillmereFrmInterfaces";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = 0;
+// Items the drop-down list shows before it scrolls.
+constexpr int kComboVisibleItems = 12;
+
+template <typename F>
+F UserEntry(const char* name) {
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), name)));
+}
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
+void RegisterClassOnce() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = Instance();
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kClassName;
+        if (!RegisterClassExW(&wc)) throw std::runtime_error("cannot register the window class");
+        return true;
+    }();
+    (void)registered;
+}
+
+// A font of the design: face, 8.25 points, at dpi.
+HFONT DesignFont(const wchar_t* face, bool bold, BYTE charset, UINT dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(std::lround(kFontPoints * dpi / 72.0));
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = charset;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+// The system's message font at dpi: what a window without a font of its own uses.
+HFONT DefaultFont(UINT dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = UserEntry<ForDpi>("SystemParametersInfoForDpi");
+    if (forDpi) {
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
+    } else {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+    HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0,
+                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
+                             nullptr);
+    if (!h) throw std::runtime_error("cannot create a control");
+    return h;
+}
+
+constexpr Twips kWindowOrigin{0, 0, 0, 0};
+
+}  // namespace
+
+UINT DpiOf(HWND hwnd) {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = UserEntry<ForWindow>("GetDpiForWindow");
+    if (forWindow && hwnd) {
+        if (UINT dpi = forWindow(hwnd)) return dpi;
+    }
+    HDC dc = GetDC(hwnd);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(hwnd, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+FormWindow::FormWindow(Handler handler) : handler_(std::move(handler)) {
+    RegisterClassOnce();
+    hwnd_ = CreateWindowExW(kExStyle, kClassName, L"Network Interfaces Information", kStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, Instance(),
+                            nullptr);
+    if (!hwnd_) throw std::runtime_error("cannot create the window");
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::Proc));
+    CreateControls();
+    Layout(DpiOf(hwnd_));
+}
+
+FormWindow::~FormWindow() {
+    Destroy();
+    FreeFonts();
+}
+
+void FormWindow::Destroy() {
+    if (!hwnd_) return;
+    HWND h = hwnd_;
+    DestroyWindow(h);
+}
+
+void FormWindow::CreateControls() {
+    // In the design's tab order. The frames come before their controls, which
+    // keeps them above in the z-order; a group box draws only its line and
+    // title, and WS_CLIPSIBLINGS keeps it off the controls inside.
+    Child(hwnd_, WC_BUTTONW, L"&Hide", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdHide);
+    Child(hwnd_, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1);
+    Child(hwnd_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdCombo1);
+    Child(hwnd_, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2);
+    HWND lv = Child(hwnd_, WC_LISTVIEWW, L"",
+                    WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                        LVS_NOSORTHEADER,
+                    kIdLvInterfaceInfo);
+    ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    Child(hwnd_, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
+    const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+    Child(hwnd_, WC_STATICW, L"Bytes received:", label, kIdLabel1);
+    Child(hwnd_, WC_STATICW, L"Bytes sent:", label, kIdLabel2);
+    Child(hwnd_, WC_STATICW, L"000 000 000", label, kIdLblRecv);
+    Child(hwnd_, WC_STATICW, L"000 000 000", label, kIdLblSent);
+    Child(hwnd_, WC_BUTTONW, L"E&xit", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdExit);
+    Child(hwnd_, WC_STATICW, L"", SS_OWNERDRAW, kIdImage1);
+    SendMessageW(Control(kIdCombo1), CB_SETMINVISIBLE, kComboVisibleItems, 0);
+}
+
+void FormWindow::MakeFonts() {
+    FreeFonts();
+    tahoma_ = DesignFont(L"Tahoma", false, DEFAULT_CHARSET, dpi_);
+    frameFont_ = DesignFont(L"MS Sans Serif", true, RUSSIAN_CHARSET, dpi_);
+    defaultFont_ = DefaultFont(dpi_);
+    if (!tahoma_ || !frameFont_ || !defaultFont_) throw std::runtime_error("cannot create a font");
+}
+
+void FormWindow::FreeFonts() {
+    for (HFONT* f : {&tahoma_, &frameFont_, &defaultFont_}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+    }
+}
+
+void FormWindow::PlaceControl(ControlId id, const Twips& frame, const Twips& place) {
+    const design::Pixels p = ToPixels(
+        Twips{frame.left + place.left, frame.top + place.top, place.width, place.height},
+        TwipsPerPixel());
+    SetWindowPos(Control(id), nullptr, p.left, p.top, p.width, p.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::SizeToCaption(ControlId id) {
+    HWND h = Control(id);
+    wchar_t text[64];
+    const int n = GetWindowTextW(h, text, 64);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, n, &size);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    SetWindowPos(h, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::Layout(UINT dpi) {
+    dpi_ = dpi ? dpi : 96;
+    MakeFonts();
+    const auto font = [this](ControlId id, HFONT f) {
+        SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+    };
+    font(kIdCmdHide, tahoma_);
+    font(kIdCmdExit, defaultFont_);
+    for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3}) font(id, frameFont_);
+    for (ControlId id : {kIdCombo1, kIdLvInterfaceInfo, kIdLabel1, kIdLabel2, kIdLblRecv, kIdLblSent})
+        font(id, tahoma_);
+
+    PlaceControl(kIdCmdHide, kWindowOrigin, kCmdHide);
+    PlaceControl(kIdCmdExit, kWindowOrigin, kCmdExit);
+    PlaceControl(kIdFrame1, kWindowOrigin, kFrame1);
+    PlaceControl(kIdFrame2, kWindowOrigin, kFrame2);
+    PlaceControl(kIdFrame3, kWindowOrigin, kFrame3);
+    // The design's height is the closed field's; the open list hangs below it.
+    Twips combo = kCombo1;
+    combo.height *= kComboVisibleItems;
+    PlaceControl(kIdCombo1, kFrame1, combo);
+    PlaceControl(kIdLvInterfaceInfo, kFrame2, kLvInterfaceInfo);
+    PlaceControl(kIdImage1, kFrame3, kImage1);
+    PlaceControl(kIdLabel1, kFrame3, kLabel1);
+    PlaceControl(kIdLabel2, kFrame3, kLabel2);
+    PlaceControl(kIdLblRecv, kFrame3, kLblRecv);
+    PlaceControl(kIdLblSent, kFrame3, kLblSent);
+    // Label1 and Label2 size themselves to their captions.
+    SizeToCaption(kIdLabel1);
+    SizeToCaption(kIdLabel2);
+    for (ControlId id : {kIdLblRecv, kIdLblSent}) {
+        wchar_t text[64];
+        GetWindowTextW(Control(id), text, 64);
+        SetValueCaption(id, text);
+    }
+    for (std::size_t i = 0; i < columnTwips_.size(); ++i)
+        ListView_SetColumnWidth(Control(kIdLvInterfaceInfo), static_cast<int>(i),
+                                Pixels(columnTwips_[i]));
+
+    RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
+    using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = UserEntry<ForDpi>("AdjustWindowRectExForDpi");
+    if (adjustForDpi)
+        adjustForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+    else
+        AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FormWindow::SetArtwork(const Artwork* artwork) {
+    artwork_ = artwork;
+    if (artwork_) {
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(artwork_->WindowIcon(false)));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(artwork_->WindowIcon(true)));
+    }
+    InvalidateRect(Control(kIdImage1), nullptr, FALSE);
+}
+
+void FormWindow::SetPicture(int n) {
+    if (n == picture_) return;
+    picture_ = n;
+    InvalidateRect(Control(kIdImage1), nullptr, FALSE);
+}
+
+void FormWindow::AddColumn(const std::wstring& header, double widthTwips) {
+    HWND lv = Control(kIdLvInterfaceInfo);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = Pixels(widthTwips);
+    column.pszText = const_cast<wchar_t*>(header.c_str());
+    const int at = static_cast<int>(columnTwips_.size());
+    if (ListView_InsertColumn(lv, at, &column) < 0) throw std::runtime_error("cannot add a column");
+    columnTwips_.push_back(widthTwips);
+}
+
+void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
+    HWND h = Control(id);
+    wchar_t old[64];
+    const int n = GetWindowTextW(h, old, 64);
+    const bool same = caption == std::wstring(old, static_cast<std::size_t>(n));
+    if (!same) SetWindowTextW(h, caption.c_str());
+    // The needed width: the caption in the label's font.
+    HDC dc = GetDC(h);
+    HGDIOBJ prev = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, prev);
+    ReleaseDC(h, dc);
+    const Twips& place = id == kIdLblRecv ? kLblRecv : kLblSent;
+    const int room = Pixels(kFrame3.width - place.left - 120);
+    const int width = std::max(Pixels(place.width), std::min<int>(size.cx, room));
+    RECT r;
+    GetWindowRect(h, &r);
+    if (width != r.right - r.left)
+        SetWindowPos(h, nullptr, 0, 0, width, Pixels(place.height),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::Centre() {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &info);
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const RECT& area = info.rcWork;
+    SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
+                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::DrawImage1(const DRAWITEMSTRUCT& item) const {
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    if (!artwork_) {
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        return;
+    }
+    artwork_->DrawPicture(item.hDC, item.rcItem, picture_, background);
+}
+
+LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        self->hwnd_ = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    return self->Message(hwnd, message, wParam, lParam);
+}
+
+LRESULT FormWindow::Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+            SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlID == kIdImage1) {
+                DrawImage1(item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_DPICHANGED: {
+            Layout(HIWORD(wParam));
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        case WM_ACTIVATE:
+            // Like a dialog: the control that had the focus gets it back.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND f = GetFocus();
+                if (f && IsChild(hwnd, f)) focus_ = f;
+            } else {
+                SetFocus(focus_ && IsWindow(focus_) ? focus_ : Control(kIdCmdHide));
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    LRESULT result = 0;
+    if (handler_ && handler_(message, wParam, lParam, result)) return result;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace qm::win

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Design.h"
+
+// frmInterfaces as its design lays it out, in pixels of the screen it is on:
+// the top-level window and its controls, with the design's fonts. The frames
+// are group boxes drawn behind their controls; the controls themselves are
+// children of the window, placed at the frame's place plus their own.
+namespace qm::win {
+
+class Artwork;
+
+enum ControlId : int {
+    kIdCmdHide = 100,
+    kIdFrame1,
+    kIdCombo1,
+    kIdFrame2,
+    kIdLvInterfaceInfo,
+    kIdFrame3,
+    kIdLabel1,
+    kIdLabel2,
+    kIdLblRecv,
+    kIdLblSent,
+    kIdCmdExit,
+    kIdImage1,
+};
+
+inline constexpr UINT_PTR kTimer1Id = 1;
+
+class FormWindow {
+  public:
+    // What the window passes on: every message it does not answer itself.
+    // Return true when the message was handled, with its result in result.
+    using Handler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
+
+    explicit FormWindow(Handler handler);
+    ~FormWindow();
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    HWND Window() const { return hwnd_; }
+    HWND Control(ControlId id) const { return GetDlgItem(hwnd_, id); }
+    UINT Dpi() const { return dpi_; }
+    double TwipsPerPixel() const { return design::kTwipsPerInch / dpi_; }
+    int Pixels(double twips) const { return design::ToPixels(twips, TwipsPerPixel()); }
+
+    // The artwork drawn by Image1 and shown as the window's icons.
+    void SetArtwork(const Artwork* artwork);
+    void SetPicture(int n);
+    int Picture() const { return picture_; }
+
+    // A column of lvInterfaceInfo with its width in twips (kept for new screens).
+    void AddColumn(const std::wstring& header, double widthTwips);
+    // A value label keeps its design place and grows to the right when its
+    // caption needs more room than the design gives.
+    void SetValueCaption(ControlId label, const std::wstring& caption);
+
+    // Centres the window on the work area of its monitor.
+    void Centre();
+    // The window was destroyed from outside (DestroyWindow on it).
+    bool Destroyed() const { return hwnd_ == nullptr; }
+    void Destroy();
+
+  private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    // Places, sizes and fonts for dpi; at creation and when the window moves to
+    // a screen of another resolution.
+    void Layout(UINT dpi);
+    void MakeFonts();
+    void FreeFonts();
+    void PlaceControl(ControlId id, const design::Twips& frame, const design::Twips& place);
+    void SizeToCaption(ControlId id);
+    void DrawImage1(const DRAWITEMSTRUCT& item) const;
+
+    Handler handler_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT tahoma_ = nullptr;
+    HFONT frameFont_ = nullptr;
+    HFONT defaultFont_ = nullptr;
+    const Artwork* artwork_ = nullptr;
+    int picture_ = 2;  // the design's first picture
+    std::vector<double> columnTwips_;
+    HWND focus_ = nullptr;
+};
+
+// The resolution of the screen a window is on, in dots per inch.
+UINT DpiOf(HWND hwnd);
+
+}  // namespace qm::win

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "Artwork.h"
+#include "FormWindow.h"
+#include "NotificationArea.h"
+#include "Win32Toolkit.h"
+
+// What the toolkit keeps between calls; shared by the toolkit's operations
+// (Win32Toolkit.cpp) and its message handling (EventLoop.cpp).
+namespace qm::win {
+
+class ListViewRows final : public ListRows {
+  public:
+    HWND list = nullptr;
+    int Count() const override;
+    void SetSubItem(int row, const std::u16string& text) override;
+};
+
+struct Win32Toolkit::Impl {
+    explicit Impl(Win32Toolkit& owner) : self(owner) {}
+
+    Win32Toolkit& self;
+    FormHandlers* form = nullptr;
+    std::unique_ptr<FormWindow> window;
+    std::unique_ptr<Artwork> artwork;
+    std::unique_ptr<NotificationArea> tray;
+    ListViewRows rows;
+    UINT taskbarCreated = 0;
+
+    bool loaded = false;
+    bool ticking = false;
+    bool unloading = false;
+    bool unloaded = false;
+    bool loopRunning = false;
+    bool shownOnce = false;
+    // SetForegroundWindow came while the window was hidden: it takes the
+    // foreground when it is shown next.
+    bool activatePending = false;
+    WindowState state = WindowState::Normal;
+
+    FormWindow& W() const;
+    HWND Hwnd() const { return W().Window(); }
+    HWND Control(ControlId id) const { return W().Control(id); }
+
+    void Raise(const char* name, void (FormHandlers::*handler)());
+    void OnTick();
+    // The window manager reports a state; Form_Resize comes once per change.
+    void OnStateChange(WindowState now);
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+};
+
+}  // namespace qm::win

@@ -1,0 +1,39 @@
+#include "Trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Seams.h"
+
+namespace qm::win {
+
+bool TraceOn() {
+    static const bool on = [] {
+        const char* v = std::getenv("QUILLMERE_TRACE");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return on;
+}
+
+void TraceLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string TraceText(const std::u16string& text) {
+    return ToUtf8(std::u16string_view(text).substr(0, text.find(u'\0')));
+}
+
+std::wstring ShownText(const std::u16string& text) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
+    const std::size_t end = text.find(u'\0');
+    const std::size_t n = end == std::u16string::npos ? text.size() : end;
+    return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), n);
+}
+
+std::u16string FromWide(const std::wstring& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+}  // namespace qm::win

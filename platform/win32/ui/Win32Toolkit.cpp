@@ -1,0 +1,317 @@
+#include "Win32Toolkit.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "EventBoundary.h"
+#include "ToolkitImpl.h"
+#include "Trace.h"
+
+namespace qm::win {
+
+namespace {
+
+[[noreturn]] void InvalidValue() {
+    throw std::invalid_argument("invalid property value");
+}
+
+enum MenuItem : UINT { kMenuRestore = 1, kMenuExit = 2 };
+
+// Per-monitor awareness for a process without the manifest (the tests); the
+// program's manifest asks for it already, and then this call changes nothing.
+void BecomeDpiAware() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32"), "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+}
+
+}  // namespace
+
+int ListViewRows::Count() const {
+    return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+void ListViewRows::SetSubItem(int row, const std::u16string& text) {
+    if (!list || row < 1 || row > Count()) throw std::out_of_range("invalid index");
+    std::wstring shown = ShownText(text);
+    if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(text));
+    LVITEMW item{};
+    item.iSubItem = 1;
+    item.pszText = shown.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&item));
+}
+
+FormWindow& Win32Toolkit::Impl::W() const {
+    if (!window || window->Destroyed()) throw std::logic_error("the window is not loaded");
+    return *window;
+}
+
+Win32Toolkit::Win32Toolkit() : d_(std::make_unique<Impl>(*this)) {
+    BecomeDpiAware();
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    d_->taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+Win32Toolkit::~Win32Toolkit() {
+    if (d_->tray) d_->tray->Clear();
+    d_->window.reset();
+}
+
+void Win32Toolkit::Create(FormHandlers& form) {
+    Impl& d = *d_;
+    if (d.window) throw std::logic_error("the window exists already");
+    d.form = &form;
+    d.window = std::make_unique<FormWindow>(
+        [&d](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+            return d.OnMessage(message, wParam, lParam, result);
+        });
+    d.artwork = std::make_unique<Artwork>(GetModuleHandleW(nullptr), d.window->Dpi());
+    d.tray = std::make_unique<NotificationArea>(*d.artwork);
+    d.window->SetArtwork(d.artwork.get());
+    d.rows.list = d.Control(kIdLvInterfaceInfo);
+    // Running from creation; ticks reach the window once Form_Load has returned.
+    SetTimer(d.Hwnd(), kTimer1Id, design::kTimerMs, nullptr);
+}
+
+void Win32Toolkit::Load() {
+    Impl& d = *d_;
+    if (!d.form) throw std::logic_error("the window is not created");
+    RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
+    d.loaded = true;
+}
+
+FormWindow* Win32Toolkit::Window() const {
+    return d_->window.get();
+}
+
+NotificationArea& Win32Toolkit::Tray() const {
+    if (!d_->tray) throw std::logic_error("the window is not created");
+    return *d_->tray;
+}
+
+void Win32Toolkit::AddColumn(const std::u16string& header, float widthTwips) {
+    d_->W().AddColumn(ShownText(header), widthTwips);
+    if (TraceOn())
+        TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
+                  TraceText(header));
+}
+
+void Win32Toolkit::AddRow(const std::u16string& text) {
+    HWND list = d_->Control(kIdLvInterfaceInfo);
+    std::wstring shown = ShownText(text);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = d_->rows.Count();
+    item.pszText = shown.data();
+    if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
+        throw std::runtime_error("cannot add a row");
+    if (TraceOn()) TraceLine("row " + std::to_string(d_->rows.Count()) + " " + TraceText(text));
+}
+
+ListRows& Win32Toolkit::ListItems() {
+    d_->W();
+    return d_->rows;
+}
+
+void Win32Toolkit::ComboAddItem(const std::u16string& text) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (TraceOn()) TraceLine("combo " + std::to_string(ComboListCount()) + " " + TraceText(text));
+    const std::wstring shown = ShownText(text);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
+}
+
+void Win32Toolkit::ComboClear() {
+    if (TraceOn()) TraceLine("combo clear");
+    SendMessageW(d_->Control(kIdCombo1), CB_RESETCONTENT, 0, 0);
+}
+
+int Win32Toolkit::ComboListCount() const {
+    return static_cast<int>(SendMessageW(d_->Control(kIdCombo1), CB_GETCOUNT, 0, 0));
+}
+
+std::u16string Win32Toolkit::ComboItemText(int index) const {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
+    const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                     reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return FromWide(text);
+}
+
+int Win32Toolkit::ComboListIndex() const {
+    const LRESULT i = SendMessageW(d_->Control(kIdCombo1), CB_GETCURSEL, 0, 0);
+    return i == CB_ERR ? -1 : static_cast<int>(i);
+}
+
+void Win32Toolkit::SetComboListIndex(int index) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    if (TraceOn()) TraceLine("index " + std::to_string(index));
+    // CB_SETCURSEL tells nobody; the click is raised here, before returning.
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    d_->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void Win32Toolkit::SetComboListIndexQuietly(int index) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < -1 || index >= ComboListCount()) InvalidValue();
+    if (TraceOn()) TraceLine("index " + std::to_string(index) + " quiet");
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {
+    FormWindow& w = d_->W();
+    const bool recv = label == Label::lblRecv;
+    if (TraceOn())
+        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(caption));
+    w.SetValueCaption(recv ? kIdLblRecv : kIdLblSent, ShownText(caption));
+}
+
+void Win32Toolkit::SetImage1Picture(int n) {
+    FormWindow& w = d_->W();
+    if (n < 1 || n > Artwork::kCount) InvalidValue();
+    if (TraceOn()) TraceLine("picture " + std::to_string(n));
+    w.SetPicture(n);
+}
+
+std::uint32_t Win32Toolkit::ImageList1IconHandle(int n) const {
+    if (!d_->artwork) throw std::logic_error("the window is not created");
+    return d_->artwork->IconHandle(n);
+}
+
+void Win32Toolkit::Show() {
+    Impl& d = *d_;
+    FormWindow& w = d.W();
+    HWND h = w.Window();
+    if (!d.shownOnce) {
+        d.shownOnce = true;
+        w.Centre();
+    }
+    if (TraceOn()) TraceLine("shown 1");
+    int command = SW_SHOW;
+    if (d.state == WindowState::Minimized)
+        command = IsIconic(h) ? SW_SHOWMINNOACTIVE : SW_SHOWMINIMIZED;
+    else if (IsIconic(h))
+        command = SW_RESTORE;
+    ShowWindow(h, command);
+    if (d.activatePending) {
+        d.activatePending = false;
+        ::SetForegroundWindow(h);
+    }
+}
+
+void Win32Toolkit::Hide() {
+    if (TraceOn()) TraceLine("shown 0");
+    ShowWindow(d_->Hwnd(), SW_HIDE);
+}
+
+void Win32Toolkit::Refresh() {
+    if (TraceOn()) TraceLine("refresh");
+    RedrawWindow(d_->Hwnd(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+std::uint32_t Win32Toolkit::hWnd() const {
+    return ToHandle32(d_->Hwnd());
+}
+
+WindowState Win32Toolkit::GetWindowState() const {
+    d_->W();
+    return d_->state;
+}
+
+void Win32Toolkit::SetWindowState(WindowState state) {
+    Impl& d = *d_;
+    HWND h = d.Hwnd();
+    if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
+    const WindowState old = d.state;
+    if (old == state) return;
+    // Taken first, so that the WM_SIZE the change sends raises nothing; the
+    // resize event follows once the window has changed.
+    d.state = state;
+    if (IsWindowVisible(h)) {
+        if (state == WindowState::Minimized && !IsIconic(h))
+            ShowWindow(h, SW_MINIMIZE);
+        else if (state == WindowState::Normal && IsIconic(h))
+            ShowWindow(h, SW_RESTORE);
+    }
+    // A hidden window takes its state when it is shown next.
+    d.state = old;
+    d.OnStateChange(state);
+}
+
+int Win32Toolkit::ScaleMode() const {
+    return kScaleTwips;
+}
+
+double Win32Toolkit::TwipsPerPixelX() const {
+    return d_->W().TwipsPerPixel();
+}
+
+void Win32Toolkit::PopupMenu() {
+    Impl& d = *d_;
+    HWND h = d.Hwnd();
+    if (TraceOn()) TraceLine("popup");
+    HMENU menu = CreatePopupMenu();
+    if (!menu) throw std::runtime_error("cannot create the menu");
+    AppendMenuW(menu, MF_STRING, kMenuRestore, L"&Restore");
+    AppendMenuW(menu, MF_STRING, kMenuExit, L"&Exit");
+    POINT at{};
+    GetCursorPos(&at);
+    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
+        menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+        at.y, h, nullptr));
+    DestroyMenu(menu);
+    // So that the menu closes when the user clicks elsewhere next time.
+    PostMessageW(h, WM_NULL, 0, 0);
+    if (chosen == kMenuRestore)
+        d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+    else if (chosen == kMenuExit)
+        d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+}
+
+void Win32Toolkit::Unload() {
+    Impl& d = *d_;
+    if (d.unloading || d.unloaded || !d.window || d.window->Destroyed()) return;
+    d.unloading = true;
+    int cancel = 0;
+    if (d.form) RaiseEvent("Form_Unload", [&] { d.form->Form_Unload(cancel); });
+    d.unloading = false;
+    if (cancel != 0) return;
+    d.unloaded = true;
+    if (TraceOn()) TraceLine("unload");
+    d.tray->Clear();
+    // With the window go its controls and its timer; the loop then ends.
+    d.window->Destroy();
+}
+
+int Win32Toolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
+    if (!d_->tray) throw std::logic_error("the window is not created");
+    return d_->tray->Notify(dwMessage, record);
+}
+
+int Win32Toolkit::SetForegroundWindow(std::uint32_t handle) {
+    Impl& d = *d_;
+    HWND h = FromHandle32<HWND>(handle);
+    const BOOL done = ::SetForegroundWindow(h);
+    if (TraceOn()) TraceLine(done ? "foreground 1" : "foreground 0");
+    if (d.window && !d.window->Destroyed() && h == d.Hwnd() && !IsWindowVisible(h))
+        d.activatePending = true;
+    return done ? 1 : 0;
+}
+
+bool Win32Toolkit::HasNotificationArea() const {
+    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+}  // namespace qm::win

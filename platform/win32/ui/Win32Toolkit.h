@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Toolkit.h"
+
+// The window toolkit over Win32 and the common controls. This header names
+// no Windows type, so the window and main stay free of them.
+//
+// Trace: with QUILLMERE_TRACE=1 in the environment every write to the window
+// or the notification area prints one line to standard error, as the Qt
+// toolkit's does, texts as UTF-8 up to their first NUL:
+//   column <width twips> <header>       row <n> <text>
+//   cell <row> <text>                    caption lblRecv|lblSent <text>
+//   picture <n>                          combo <entry index> <text>
+//   combo clear                          index <n> | index <n> quiet | index <n> chosen
+//   shown 1 | shown 0                    state 0 | state 1
+//   refresh                              foreground <1|0>
+//   popup                                unload
+//   tray add icon <n> tip <tip>          tray modify [icon <n>] [tip <tip>]
+//   tray delete                          tray <add|modify|delete> refused
+//   tray add again                       callback <code>
+// "tray modify" names only the fields that changed what the icon shows;
+// "tray add again" is the icon put back when the taskbar was created anew.
+namespace qm::win {
+
+class FormWindow;
+class NotificationArea;
+
+class Win32Toolkit final : public IToolkit {
+  public:
+    Win32Toolkit();
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+    // Builds the window (hidden), raises Form_Load, runs the message loop until
+    // the window is unloaded. Returns the exit code.
+    int Run(FormHandlers& form);
+
+    // The window without the message loop, for tests: built hidden, handlers
+    // bound, the timer running. Load() raises Form_Load and lets the timer tick.
+    void Create(FormHandlers& form);
+    void Load();
+    FormWindow* Window() const;
+    NotificationArea& Tray() const;
+
+    void AddColumn(const std::u16string& header, float widthTwips) override;
+    void AddRow(const std::u16string& text) override;
+    ListRows& ListItems() override;
+
+    void ComboAddItem(const std::u16string& text) override;
+    void ComboClear() override;
+    int ComboListCount() const override;
+    std::u16string ComboItemText(int index) const override;
+    int ComboListIndex() const override;
+    void SetComboListIndex(int index) override;
+    void SetComboListIndexQuietly(int index) override;
+
+    void SetCaption(Label label, const std::u16string& caption) override;
+    void SetImage1Picture(int n) override;
+    std::uint32_t ImageList1IconHandle(int n) const override;
+
+    void Show() override;
+    void Hide() override;
+    void Refresh() override;
+    std::uint32_t hWnd() const override;
+    WindowState GetWindowState() const override;
+    void SetWindowState(WindowState state) override;
+    int ScaleMode() const override;
+    double TwipsPerPixelX() const override;
+    void PopupMenu() override;
+    void Unload() override;
+
+    int Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) override;
+    int SetForegroundWindow(std::uint32_t hWnd) override;
+    bool HasNotificationArea() const override;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace qm::win
