@@ -23,8 +23,8 @@ HICON LoadIconAt(HINSTANCE instance, int id, int size) {
 
 int MetricAt(int index, UINT dpi) {
     using ForDpi = int(WINAPI*)(int, UINT);
-    static const auto forDpi = reinterpret_cast<ForDpi>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetSystemMetricsForDpi")));
+    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32"), "GetSystemMetricsForDpi")));
     return forDpi ? forDpi(index, dpi) : MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), 96);
 }
 
@@ -34,14 +34,16 @@ Artwork::Artwork(HINSTANCE instance, UINT dpi) {
     pictures_ = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, kCount, 0);
     if (!pictures_) throw std::runtime_error("cannot create an image list");
     for (int n = 1; n <= kCount; ++n) {
-        HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
-            instance, MAKEINTRESOURCEW(QM_IDB_PICTURE1 + n - 1), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        HBITMAP bitmap =
+            static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(QM_IDB_PICTURE1 + n - 1),
+                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (!bitmap) throw std::runtime_error("cannot load picture " + std::to_string(n));
         ImageList_AddMasked(pictures_, bitmap, kMaskColour);
         DeleteObject(bitmap);
     }
     const int small = MetricAt(SM_CXSMICON, dpi);
-    for (int n = 1; n <= kCount; ++n) tray_[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
+    for (int n = 1; n <= kCount; ++n)
+        tray_[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
     windowSmall_ = LoadIconAt(instance, QM_IDI_WINDOW, small);
     windowLarge_ = LoadIconAt(instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
 }

@@ -15,7 +15,9 @@ using namespace design;
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuillmereFrmInterfaces";
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// No WS_CLIPCHILDREN: the window paints the inside of its frames, which
+// group boxes leave to their parent.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 // Items the drop-down list shows before it scrolls.
 constexpr int kComboVisibleItems = 12;
@@ -74,8 +76,8 @@ HFONT DefaultFont(UINT dpi) {
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
     HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0,
-                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
-                             nullptr);
+                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             Instance(), nullptr);
     if (!h) throw std::runtime_error("cannot create a control");
     return h;
 }
@@ -120,17 +122,15 @@ void FormWindow::Destroy() {
 }
 
 void FormWindow::CreateControls() {
-    // In the design's tab order. The frames come before their controls, which
-    // keeps them above in the z-order; a group box draws only its line and
-    // title, and WS_CLIPSIBLINGS keeps it off the controls inside.
+    // In the design's tab order, which is the z-order too.
     Child(hwnd_, WC_BUTTONW, L"&Hide", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdHide);
     Child(hwnd_, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1);
     Child(hwnd_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdCombo1);
     Child(hwnd_, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2);
-    HWND lv = Child(hwnd_, WC_LISTVIEWW, L"",
-                    WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                        LVS_NOSORTHEADER,
-                    kIdLvInterfaceInfo);
+    HWND lv = Child(
+        hwnd_, WC_LISTVIEWW, L"",
+        WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+        kIdLvInterfaceInfo);
     ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     Child(hwnd_, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
     const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
@@ -141,6 +141,11 @@ void FormWindow::CreateControls() {
     Child(hwnd_, WC_BUTTONW, L"E&xit", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdExit);
     Child(hwnd_, WC_STATICW, L"", SS_OWNERDRAW, kIdImage1);
     SendMessageW(Control(kIdCombo1), CB_SETMINVISIBLE, kComboVisibleItems, 0);
+    // The frames go below everything, so that the controls inside them draw
+    // on top; a frame takes no focus, so the tab order stays as it is.
+    for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3})
+        SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void FormWindow::MakeFonts() {
@@ -159,9 +164,9 @@ void FormWindow::FreeFonts() {
 }
 
 void FormWindow::PlaceControl(ControlId id, const Twips& frame, const Twips& place) {
-    const design::Pixels p = ToPixels(
-        Twips{frame.left + place.left, frame.top + place.top, place.width, place.height},
-        TwipsPerPixel());
+    const design::Pixels p =
+        ToPixels(Twips{frame.left + place.left, frame.top + place.top, place.width, place.height},
+                 TwipsPerPixel());
     SetWindowPos(Control(id), nullptr, p.left, p.top, p.width, p.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -188,7 +193,8 @@ void FormWindow::Layout(UINT dpi) {
     font(kIdCmdHide, tahoma_);
     font(kIdCmdExit, defaultFont_);
     for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3}) font(id, frameFont_);
-    for (ControlId id : {kIdCombo1, kIdLvInterfaceInfo, kIdLabel1, kIdLabel2, kIdLblRecv, kIdLblSent})
+    for (ControlId id :
+         {kIdCombo1, kIdLvInterfaceInfo, kIdLabel1, kIdLabel2, kIdLblRecv, kIdLblSent})
         font(id, tahoma_);
 
     PlaceControl(kIdCmdHide, kWindowOrigin, kCmdHide);
@@ -233,8 +239,10 @@ void FormWindow::Layout(UINT dpi) {
 void FormWindow::SetArtwork(const Artwork* artwork) {
     artwork_ = artwork;
     if (artwork_) {
-        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(artwork_->WindowIcon(false)));
-        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(artwork_->WindowIcon(true)));
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(artwork_->WindowIcon(false)));
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(artwork_->WindowIcon(true)));
     }
     InvalidateRect(Control(kIdImage1), nullptr, FALSE);
 }
@@ -253,7 +261,9 @@ void FormWindow::AddColumn(const std::wstring& header, double widthTwips) {
     column.cx = Pixels(widthTwips);
     column.pszText = const_cast<wchar_t*>(header.c_str());
     const int at = static_cast<int>(columnTwips_.size());
-    if (ListView_InsertColumn(lv, at, &column) < 0) throw std::runtime_error("cannot add a column");
+    if (SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at),
+                     reinterpret_cast<LPARAM>(&column)) < 0)
+        throw std::runtime_error("cannot add a column");
     columnTwips_.push_back(widthTwips);
 }
 

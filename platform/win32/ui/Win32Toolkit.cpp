@@ -44,7 +44,8 @@ void ListViewRows::SetSubItem(int row, const std::u16string& text) {
     LVITEMW item{};
     item.iSubItem = 1;
     item.pszText = shown.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - 1),
+                 reinterpret_cast<LPARAM>(&item));
 }
 
 FormWindow& Win32Toolkit::Impl::W() const {
@@ -124,7 +125,8 @@ void Win32Toolkit::ComboAddItem(const std::u16string& text) {
     HWND combo = d_->Control(kIdCombo1);
     if (TraceOn()) TraceLine("combo " + std::to_string(ComboListCount()) + " " + TraceText(text));
     const std::wstring shown = ShownText(text);
-    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    const LRESULT at =
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
     if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
 }
 
@@ -167,6 +169,47 @@ void Win32Toolkit::SetComboListIndexQuietly(int index) {
     if (index < -1 || index >= ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index) + " quiet");
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void Win32Toolkit::ComboInsertItem(int index, const std::u16string& text) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < 0 || index > ComboListCount()) InvalidValue();
+    if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(text));
+    const int selected = ComboListIndex();
+    const std::wstring shown = ShownText(text);
+    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(shown.c_str()));
+    if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
+    if (selected >= 0)
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected + (index <= selected)), 0);
+}
+
+void Win32Toolkit::ComboRemoveItem(int index) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    if (TraceOn()) TraceLine("combo remove " + std::to_string(index));
+    const int selected = ComboListIndex();
+    SendMessageW(combo, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    const int now = selected == index ? -1 : selected - (index < selected);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(now), 0);
+}
+
+void Win32Toolkit::ComboSetItemText(int index, const std::u16string& text) {
+    HWND combo = d_->Control(kIdCombo1);
+    if (index < 0 || index >= ComboListCount()) InvalidValue();
+    if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(text));
+    // A combo box has no text change of its own: the entry is replaced in place.
+    const int selected = ComboListIndex();
+    const std::wstring shown = ShownText(text);
+    SendMessageW(combo, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(shown.c_str()));
+    if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+bool Win32Toolkit::ComboDroppedDown() const {
+    return SendMessageW(d_->Control(kIdCombo1), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {

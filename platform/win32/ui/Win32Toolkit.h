@@ -16,6 +16,8 @@
 //   cell <row> <text>                    caption lblRecv|lblSent <text>
 //   picture <n>                          combo <entry index> <text>
 //   combo clear                          index <n> | index <n> quiet | index <n> chosen
+//   combo insert <n> <text>              combo remove <n>
+//   combo text <n> <text>
 //   shown 1 | shown 0                    state 0 | state 1
 //   refresh                              foreground <1|0>
 //   popup                                unload
@@ -58,6 +60,10 @@ class Win32Toolkit final : public IToolkit {
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;
+    void ComboInsertItem(int index, const std::u16string& text) override;
+    void ComboRemoveItem(int index) override;
+    void ComboSetItemText(int index, const std::u16string& text) override;
+    bool ComboDroppedDown() const override;
 
     void SetCaption(Label label, const std::u16string& caption) override;
     void SetImage1Picture(int n) override;
