@@ -5,7 +5,6 @@
 #include "Win32Toolkit.h"
 #include "frmInterfaces.h"
 
-// Last: some of the window's names are macros in the system headers.
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

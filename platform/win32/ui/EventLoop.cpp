@@ -30,6 +30,35 @@ void Win32Toolkit::Impl::OnStateChange(WindowState now) {
     Raise("Form_Resize", &FormHandlers::Form_Resize);
 }
 
+void Win32Toolkit::Impl::ComboChosen() {
+    if (TraceOn()) TraceLine("index " + std::to_string(self.ComboListIndex()) + " chosen");
+    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+}
+
+void Win32Toolkit::Impl::OnComboNotification(int code) {
+    HWND combo = Control(kIdCombo1);
+    switch (code) {
+        case CBN_SELCHANGE:
+            // Moving through the open list is no choice yet: the click comes
+            // when the list closes on the new entry.
+            if (SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
+                comboPicked = true;
+            else
+                ComboChosen();
+            break;
+        case CBN_SELENDOK:
+        case CBN_CLOSEUP:
+            // Either may come first; the posted message arrives once the list is closed.
+            if (comboPicked) PostMessageW(Hwnd(), kComboPicked, 0, 0);
+            break;
+        case CBN_SELENDCANCEL:
+            comboPicked = false;
+            break;
+        default:
+            break;
+    }
+}
+
 bool Win32Toolkit::Impl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     // Nothing may unwind through the system's code that called the window.
     bool handled = false;
@@ -55,16 +84,21 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
                 Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
             } else if (id == kIdCmdExit && code == BN_CLICKED) {
                 Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
-            } else if (id == kIdCombo1 && code == CBN_SELCHANGE) {
-                if (TraceOn())
-                    TraceLine("index " + std::to_string(self.ComboListIndex()) + " chosen");
-                Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+            } else if (id == kIdCombo1) {
+                OnComboNotification(code);
             } else {
                 return false;
             }
             result = 0;
             return true;
         }
+        case kComboPicked:
+            // The list has closed on a new choice.
+            if (!comboPicked) return true;
+            comboPicked = false;
+            ComboChosen();
+            result = 0;
+            return true;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED)
                 OnStateChange(WindowState::Minimized);

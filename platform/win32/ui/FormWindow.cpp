@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <stdexcept>
 
 #include "Artwork.h"
@@ -57,6 +58,39 @@ HFONT DesignFont(const wchar_t* face, bool bold, BYTE charset, UINT dpi) {
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
     return CreateFontIndirectW(&lf);
+}
+
+// The design's self-sizing "Bytes received:" records how wide the design's
+// font set it. A face that runs wider here (another Tahoma, or a stand-in for
+// it) is narrowed until that caption fits again, so that every caption keeps
+// its design place.
+HFONT FittedDesignFont(const wchar_t* face, UINT dpi, double twipsPerPixel) {
+    HFONT font = DesignFont(face, false, DEFAULT_CHARSET, dpi);
+    const wchar_t caption[] = L"Bytes received:";
+    const int room = ToPixels(kLabel1.width, twipsPerPixel);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    if (size.cx > room && tm.tmAveCharWidth > 0) {
+        LOGFONTW lf{};
+        GetObjectW(font, sizeof(lf), &lf);
+        for (LONG width = tm.tmAveCharWidth * room / size.cx + 1; width > 0; --width) {
+            lf.lfWidth = width;
+            HFONT narrower = CreateFontIndirectW(&lf);
+            old = SelectObject(dc, narrower);
+            GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &size);
+            SelectObject(dc, old);
+            DeleteObject(font);
+            font = narrower;
+            if (size.cx <= room) break;
+        }
+    }
+    ReleaseDC(nullptr, dc);
+    return font;
 }
 
 // The system's message font at dpi: what a window without a font of its own uses.
@@ -150,7 +184,7 @@ void FormWindow::CreateControls() {
 
 void FormWindow::MakeFonts() {
     FreeFonts();
-    tahoma_ = DesignFont(L"Tahoma", false, DEFAULT_CHARSET, dpi_);
+    tahoma_ = FittedDesignFont(L"Tahoma", dpi_, TwipsPerPixel());
     frameFont_ = DesignFont(L"MS Sans Serif", true, RUSSIAN_CHARSET, dpi_);
     defaultFont_ = DefaultFont(dpi_);
     if (!tahoma_ || !frameFont_ || !defaultFont_) throw std::runtime_error("cannot create a font");

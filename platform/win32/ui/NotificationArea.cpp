@@ -1,17 +1,15 @@
-// Before the system headers: some of its names are macros there.
-#include "Shell.h"
-
 #include "NotificationArea.h"
 
 #include <cstring>
 
 #include "Artwork.h"
+#include "NotifyIconData.h"
 #include "Trace.h"
 
 namespace qm::win {
 
 NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
-    const shell::NotifyRequest r = shell::DecodeRecord(record);
+    const NotifyIconData r = NotifyIconData::Decode(record);
     NOTIFYICONDATAA nid{};
     // The 32-bit form's size stands for the same first version of the record,
     // whose 64-bit size is larger (wider handles, alignment); any other size is
@@ -61,7 +59,7 @@ std::string TipOf(const NOTIFYICONDATAA& nid) {
 int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record) {
     NOTIFYICONDATAA nid = RepackRecord(record);
     const BOOL done = shell_(dwMessage, &nid);
-    const int icon = artwork_.IconOfHandle(shell::DecodeRecord(record).hIcon);
+    const int icon = artwork_.IconOfHandle(NotifyIconData::Decode(record).hIcon);
     const std::string tip = TipOf(nid);
     if (!done) {
         if (TraceOn()) TraceLine(std::string("tray ") + RequestName(dwMessage) + " refused");

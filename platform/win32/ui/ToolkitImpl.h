@@ -42,6 +42,9 @@ struct Win32Toolkit::Impl {
     // foreground when it is shown next.
     bool activatePending = false;
     WindowState state = WindowState::Normal;
+    // The user moved through the open list to another entry.
+    bool comboPicked = false;
+    static constexpr UINT kComboPicked = WM_APP + 1;
 
     FormWindow& W() const;
     HWND Hwnd() const { return W().Window(); }
@@ -51,6 +54,8 @@ struct Win32Toolkit::Impl {
     void OnTick();
     // The window manager reports a state; Form_Resize comes once per change.
     void OnStateChange(WindowState now);
+    void OnComboNotification(int code);
+    void ComboChosen();
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };

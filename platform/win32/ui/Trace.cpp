@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Seams.h"
+#include "TextCodec.h"
 
 namespace qm::win {
 

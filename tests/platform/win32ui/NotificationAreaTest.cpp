@@ -1,0 +1,165 @@
+// The window's 32-bit record as the 64-bit one the shell takes, and the
+// notification area's bookkeeping around the shell's answers.
+#include "NotificationArea.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Artwork.h"
+#include "LittleEndian.h"
+#include "NotifyIconData.h"
+#include "Win32Toolkit.h"
+
+namespace {
+
+using qm::WriteU32;
+
+struct Record {
+    std::uint32_t cbSize, hWnd, uID, uFlags, uCallbackMessage, hIcon;
+    std::string tip;  // the field's 64 bytes up to where the string ends; spaces follow
+};
+
+std::array<std::uint8_t, qm::shell::kRecordSize> Bytes(const Record& r) {
+    std::array<std::uint8_t, qm::shell::kRecordSize> b{};
+    WriteU32(b.data() + 0, r.cbSize);
+    WriteU32(b.data() + 4, r.hWnd);
+    WriteU32(b.data() + 8, r.uID);
+    WriteU32(b.data() + 12, r.uFlags);
+    WriteU32(b.data() + 16, r.uCallbackMessage);
+    WriteU32(b.data() + 20, r.hIcon);
+    std::memset(b.data() + 24, r.tip.empty() ? 0 : ' ', 64);
+    std::memcpy(b.data() + 24, r.tip.data(), std::min<std::size_t>(r.tip.size(), 64));
+    return b;
+}
+
+struct RepackCase {
+    const char* name;
+    Record record;
+    DWORD cbSize;
+    ULONG_PTR hWnd;
+    ULONG_PTR hIcon;
+};
+
+const RepackCase kRepackCases[] = {
+    {"TheFilledRecordKeepsItsFields",
+     {88, 0x00012345, 1, 7, 512, 0x00056789, std::string("Bytes received: 1234 Bytes sent: 56\0", 36)},
+     NOTIFYICONDATAA_V1_SIZE, 0x00012345, 0x00056789},
+    {"TheZeroRecordStaysZero", {0, 0, 0, 0, 0, 0, std::string()}, 0, 0, 0},
+    // 32-bit handles with the top bit set widen the way Windows widens them.
+    {"HandlesWidenWithTheirSign",
+     {88, 0x80000010, 1, 7, 512, 0xFFFF0002, std::string("Bytes received: 0 Bytes sent: 0\0", 32)},
+     NOTIFYICONDATAA_V1_SIZE, static_cast<ULONG_PTR>(0xFFFFFFFF80000010ull),
+     static_cast<ULONG_PTR>(0xFFFFFFFFFFFF0002ull)},
+    {"AnotherSizeIsPassedOnAsItIs", {504, 1, 2, 3, 4, 5, std::string("x\0", 2)}, 504, 1, 5},
+};
+
+class Repack : public ::testing::TestWithParam<RepackCase> {};
+
+TEST_P(Repack, GivesTheShellTheSameFieldsInItsOwnForm) {
+    const RepackCase& c = GetParam();
+    const auto bytes = Bytes(c.record);
+    const NOTIFYICONDATAA nid = qm::win::RepackRecord(bytes.data());
+    EXPECT_EQ(nid.cbSize, c.cbSize);
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(nid.hWnd), c.hWnd);
+    EXPECT_EQ(nid.uID, c.record.uID);
+    EXPECT_EQ(nid.uFlags, c.record.uFlags);
+    EXPECT_EQ(nid.uCallbackMessage, c.record.uCallbackMessage);
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(nid.hIcon), c.hIcon);
+    // All 64 tip bytes: the text, its NUL and the spaces behind it.
+    EXPECT_EQ(std::string(nid.szTip, 64), std::string(reinterpret_cast<const char*>(bytes.data() + 24), 64));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Repack, ::testing::ValuesIn(kRepackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Repack, TheFirstVersionOfTheRecordHoldsTheWholeTip) {
+    EXPECT_EQ(NOTIFYICONDATAA_V1_SIZE, offsetof(NOTIFYICONDATAA, szTip) + 64);
+    EXPECT_GE(sizeof(NOTIFYICONDATAA::szTip), 64u);
+}
+
+// The notification area over a shell that notes each request and answers as told.
+class Area : public ::testing::Test {
+  protected:
+    struct Call {
+        DWORD message;
+        NOTIFYICONDATAA nid;
+    };
+
+    Area() : artwork(GetModuleHandleW(nullptr), 96), area(artwork) {
+        area.SetShellCall([this](DWORD message, NOTIFYICONDATAA* nid) {
+            calls.push_back({message, *nid});
+            return answer;
+        });
+    }
+
+    int Send(std::uint32_t message, std::uint32_t hIcon, const std::string& tip) {
+        const auto bytes = Bytes({88, 0x00010020, 1, 7, 512, hIcon, tip + std::string(1, '\0')});
+        return area.Notify(message, bytes.data());
+    }
+
+    qm::win::Artwork artwork;
+    qm::win::NotificationArea area;
+    std::vector<Call> calls;
+    BOOL answer = TRUE;
+};
+
+TEST_F(Area, AnAddedIconGoesBackWhenTheTaskbarIsCreatedAnewAndGoesWhenCleared) {
+    EXPECT_EQ(Send(NIM_ADD, artwork.IconHandle(4), "Bytes received: 1 Bytes sent: 2"), 1);
+    EXPECT_EQ(Send(NIM_MODIFY, artwork.IconHandle(2), "Bytes received: 5 Bytes sent: 2"), 1);
+    EXPECT_TRUE(area.Present());
+    area.TaskbarCreated();
+    area.Clear();
+    area.Clear();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].message, static_cast<DWORD>(NIM_ADD));
+    // The icon as the last modify left it.
+    EXPECT_EQ(calls[2].nid.hIcon, artwork.TrayIcon(2));
+    EXPECT_STREQ(calls[2].nid.szTip, "Bytes received: 5 Bytes sent: 2");
+    EXPECT_EQ(calls[3].message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(calls[3].nid.hWnd, reinterpret_cast<HWND>(0x00010020));
+    EXPECT_FALSE(area.Present());
+}
+
+TEST_F(Area, ARefusedAddLeavesNothingToPutBackOrClear) {
+    answer = FALSE;
+    EXPECT_EQ(Send(NIM_ADD, artwork.IconHandle(4), "tip"), 0);
+    EXPECT_FALSE(area.Present());
+    area.TaskbarCreated();
+    area.Clear();
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(Area, ADeletedIconIsNotPutBack) {
+    Send(NIM_ADD, artwork.IconHandle(1), "tip");
+    Send(NIM_DELETE, artwork.IconHandle(1), "tip");
+    area.TaskbarCreated();
+    area.Clear();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Area, OnlyTheAddedIconsMouseMessagesAreCallbacks) {
+    Send(NIM_ADD, artwork.IconHandle(1), "tip");
+    EXPECT_TRUE(area.IsCallback(512, 1, 514));
+    EXPECT_TRUE(area.IsCallback(512, 1, 517));
+    EXPECT_FALSE(area.IsCallback(512, 2, 514));
+    EXPECT_FALSE(area.IsCallback(512, 1, 0x00410020));
+    EXPECT_FALSE(area.IsCallback(513, 1, 514));
+}
+
+TEST(Artwork, IconHandlesNameTheirPicturesAndNothingElse) {
+    qm::win::Artwork artwork(GetModuleHandleW(nullptr), 96);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_NE(artwork.IconHandle(n), 0u);
+        EXPECT_EQ(artwork.IconOfHandle(artwork.IconHandle(n)), n);
+        EXPECT_EQ(qm::win::FromHandle32<HICON>(artwork.IconHandle(n)), artwork.TrayIcon(n));
+    }
+    EXPECT_EQ(artwork.IconOfHandle(0), 0);
+    EXPECT_EQ(artwork.IconOfHandle(0x7FFF0001u), 0);
+    EXPECT_THROW(artwork.IconHandle(5), std::out_of_range);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The Win32 toolkit as a third peer of the recording and the Qt toolkits: the
+// shared table of behaviours runs on it and on the recording toolkit.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FormWindow.h"
+#include "ToolkitBehaviours.h"
+#include "Trace.h"
+#include "Win32TestSupport.h"
+#include "Win32Toolkit.h"
+
+namespace {
+
+using namespace qm::test;
+using qm::win::ControlId;
+
+class Win32Rig final : public Rig {
+  public:
+    IToolkit& Kit() override { return kit; }
+    // Without Load: no timer tick joins the transcript.
+    void Bind(qm::FormHandlers& form) override { kit.Create(form); }
+    int ShownRows() override {
+        return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+    }
+    std::u16string ShownCell(int row, int column) override {
+        wchar_t text[256] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1),
+                     reinterpret_cast<LPARAM>(&item));
+        return qm::win::FromWide(text);
+    }
+    std::u16string ShownComboEntry(int index) override {
+        wchar_t text[256] = {};
+        SendMessageW(Combo(), CB_GETLBTEXT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(text));
+        return qm::win::FromWide(text);
+    }
+    void OpenList() override { SendMessageW(Combo(), CB_SHOWDROPDOWN, TRUE, 0); }
+    // With the keyboard, as a user would: arrows to the entry, then Return.
+    void PickFromOpenList(int index) override {
+        int at = static_cast<int>(SendMessageW(Combo(), CB_GETCURSEL, 0, 0));
+        for (; at < index; ++at) Key(VK_DOWN);
+        for (; at > index; --at) Key(VK_UP);
+        Key(VK_RETURN);
+    }
+    void CloseList() override { Key(VK_ESCAPE); }
+    void Settle() override { PumpFor(100); }
+
+    qm::win::Win32Toolkit kit;
+
+  private:
+    HWND Combo() { return kit.Window()->Control(qm::win::kIdCombo1); }
+    HWND List() { return kit.Window()->Control(qm::win::kIdLvInterfaceInfo); }
+    void Key(UINT vk) {
+        SendMessageW(Combo(), WM_KEYDOWN, vk, 1);
+        SendMessageW(Combo(), WM_KEYUP, vk, 0xC0000001);
+    }
+};
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<Rig>()> make;
+};
+
+const Kind kKinds[] = {
+    {"Fake", [] { return std::make_unique<FakeRig>(); }},
+    {"Win32", [] { return std::make_unique<Win32Rig>(); }},
+};
+
+class Parity : public ::testing::TestWithParam<std::tuple<Kind, Behaviour>> {};
+
+TEST_P(Parity, Transcript) {
+    const auto& [kind, behaviour] = GetParam();
+    std::unique_ptr<Rig> rig = kind.make();
+    EXPECT_EQ(RunBehaviour(*rig, behaviour), behaviour.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, Parity,
+                         ::testing::Combine(::testing::ValuesIn(kKinds),
+                                            ::testing::ValuesIn(Behaviours())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+}  // namespace

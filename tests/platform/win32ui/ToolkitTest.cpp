@@ -1,0 +1,163 @@
+// The Win32 toolkit's events as the window relies on them: the shell's
+// callback, the timer, the close box, the window states, the pop-up menu and
+// the access keys.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Artwork.h"
+#include "EventBoundary.h"
+#include "FormWindow.h"
+#include "Win32TestSupport.h"
+#include "Win32Toolkit.h"
+
+namespace {
+
+using qm::WindowState;
+using qm::test::NotingForm;
+using qm::test::PumpFor;
+using qm::test::PumpUntil;
+using qm::win::FromHandle32;
+
+class Toolkit : public ::testing::Test {
+  protected:
+    HWND Window() const { return FromHandle32<HWND>(kit.hWnd()); }
+    qm::win::Win32Toolkit kit;
+    NotingForm form;
+};
+
+TEST_F(Toolkit, TheShellsCallbackArrivesAsAMouseMoveOfTheMouseMessageInTwips) {
+    kit.Create(form);
+    kit.Load();
+    const double tpp = kit.TwipsPerPixelX();
+    // The shell's form: uID in wParam, the mouse message in lParam.
+    SendMessageW(Window(), 512, 1, 514);
+    SendMessageW(Window(), 512, 1, 517);
+    // A real movement: the pointer's column is the low 16 bits.
+    SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(515, 300));
+    ASSERT_EQ(form.mouseX.size(), 3u);
+    EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(514 * tpp));
+    EXPECT_FLOAT_EQ(form.mouseX[1], static_cast<float>(517 * tpp));
+    EXPECT_FLOAT_EQ(form.mouseX[2], static_cast<float>(515 * tpp));
+    EXPECT_DOUBLE_EQ(tpp, 1440.0 / qm::win::DpiOf(Window()));
+}
+
+TEST_F(Toolkit, TheTimerTicksOnlyAfterTheLoadHandlerHasReturned) {
+    // A message loop inside the load handler, as a message box runs one.
+    form.inside["Form_Load"] = [] { PumpFor(700); };
+    kit.Create(form);
+    kit.Load();
+    EXPECT_EQ(form.Count("Timer1_Timer"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return form.Count("Timer1_Timer") >= 2; }, 3000));
+}
+
+TEST_F(Toolkit, TheCloseBoxUnloadsOnceAndTheTimerStopsWithTheWindow) {
+    kit.Create(form);
+    kit.Load();
+    kit.Show();
+    HWND h = Window();
+    SendMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.Count("Form_Unload"), 1);
+    EXPECT_FALSE(IsWindow(h));
+    const int ticks = form.Count("Timer1_Timer");
+    PumpFor(500);
+    EXPECT_EQ(form.Count("Timer1_Timer"), ticks);
+    kit.Unload();
+    EXPECT_EQ(form.Count("Form_Unload"), 1);
+}
+
+TEST_F(Toolkit, TheUsersMinimizeAndRestoreResizeOnceEach) {
+    kit.Create(form);
+    kit.Load();
+    kit.Show();
+    PumpFor(100);
+    ShowWindow(Window(), SW_MINIMIZE);
+    PumpFor(100);
+    EXPECT_EQ(form.Count("Form_Resize"), 1);
+    EXPECT_EQ(kit.GetWindowState(), WindowState::Minimized);
+    ShowWindow(Window(), SW_RESTORE);
+    PumpFor(100);
+    EXPECT_EQ(form.Count("Form_Resize"), 2);
+    EXPECT_EQ(kit.GetWindowState(), WindowState::Normal);
+}
+
+TEST_F(Toolkit, AHiddenMinimizedWindowComesBackInNormalState) {
+    form.inside["Form_Resize"] = [this] {
+        if (kit.GetWindowState() == WindowState::Minimized) kit.Hide();
+    };
+    kit.Create(form);
+    kit.Load();
+    kit.Show();
+    PumpFor(100);
+    kit.SetWindowState(WindowState::Minimized);
+    PumpFor(100);
+    EXPECT_FALSE(IsWindowVisible(Window()));
+    kit.SetWindowState(WindowState::Normal);
+    kit.Show();
+    PumpFor(100);
+    EXPECT_TRUE(IsWindowVisible(Window()));
+    EXPECT_FALSE(IsIconic(Window()));
+    EXPECT_EQ(form.Count("Form_Resize"), 2);
+}
+
+// Chooses the menu's item by its access key once the menu is open.
+void CALLBACK PressWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
+    static int tries = 0;
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu && ++tries < 50) return;
+    KillTimer(nullptr, id);
+    tries = 0;
+    if (!menu) {
+        EndMenu();
+        return;
+    }
+    PostMessageW(menu, WM_KEYDOWN, 'E', 1);
+    PostMessageW(menu, WM_CHAR, 'e', 1);
+}
+
+TEST_F(Toolkit, ThePopupMenuRunsTheChosenItemBeforeItReturns) {
+    kit.Create(form);
+    kit.Load();
+    kit.Show();
+    PumpFor(100);
+    SetTimer(nullptr, 0, 100, PressWhenOpen);
+    kit.PopupMenu();
+    EXPECT_EQ(form.Count("mPopExit_Click"), 1);
+    EXPECT_EQ(form.Count("mPopRestore_Click"), 0);
+}
+
+TEST_F(Toolkit, AnErrorInAHandlerStopsAtTheBoundaryAndTheTicksGoOn) {
+    qm::ResetEventErrors();
+    form.inside["Timer1_Timer"] = [] { throw std::runtime_error("boom"); };
+    kit.Create(form);
+    kit.Load();
+    EXPECT_TRUE(PumpUntil([&] { return form.Count("Timer1_Timer") >= 2; }, 3000));
+    EXPECT_EQ(qm::LastEventError(), "Timer1_Timer: boom");
+}
+
+TEST_F(Toolkit, TheAccessKeysClickTheirButtonsInTheMessageLoop) {
+    // Alt+H clicks "&Hide"; Alt+X clicks "E&xit", whose handler ends the loop.
+    form.inside["Form_Load"] = [this] {
+        kit.Show();
+        PostMessageW(Window(), WM_SYSCHAR, 'h', 1 << 29);
+        PostMessageW(Window(), WM_SYSCHAR, 'x', 1 << 29);
+    };
+    form.inside["cmdExit_Click"] = [this] { kit.Unload(); };
+    EXPECT_EQ(kit.Run(form), 0);
+    EXPECT_EQ(form.Count("cmdHide_Click"), 1);
+    EXPECT_EQ(form.Count("cmdExit_Click"), 1);
+    EXPECT_EQ(form.Count("Form_Unload"), 1);
+}
+
+TEST_F(Toolkit, AnUnloadInsideTheLoadHandlerEndsTheProgramWithoutALoop) {
+    form.inside["Form_Load"] = [this] { kit.Unload(); };
+    EXPECT_EQ(kit.Run(form), 0);
+    EXPECT_EQ(form.Count("Form_Unload"), 1);
+    EXPECT_EQ(form.Count("Timer1_Timer"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The window's controls at their design places, converted with the screen's
+// own twips per pixel. Run once per resolution: QM_DPI names it, and the test
+// program starts itself again under Wine with the screen set to it.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Design.h"
+#include "FormWindow.h"
+#include "Win32TestSupport.h"
+#include "Win32Toolkit.h"
+
+namespace {
+
+using namespace qm::win;
+using namespace qm::win::design;
+
+UINT Wanted() {
+    const char* v = std::getenv("QM_DPI");
+    return v ? static_cast<UINT>(std::atoi(v)) : 96;
+}
+
+RECT PlaceInClient(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::wstring FaceOf(HWND control, LOGFONTW* out = nullptr) {
+    auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    GetObjectW(font, sizeof(lf), &lf);
+    if (out) *out = lf;
+    return lf.lfFaceName;
+}
+
+std::wstring TextOf(HWND control) {
+    wchar_t text[128] = {};
+    GetWindowTextW(control, text, 128);
+    return text;
+}
+
+class Design : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit.Create(form);
+        tpp = kit.TwipsPerPixelX();
+    }
+    HWND Control(ControlId id) { return kit.Window()->Control(id); }
+    int Px(double twips) const { return ToPixels(twips, tpp); }
+
+    Win32Toolkit kit;
+    qm::test::NotingForm form;
+    double tpp = 15;
+};
+
+TEST_F(Design, TheScreensResolutionGivesTheTwipsPerPixel) {
+    EXPECT_EQ(DpiOf(kit.Window()->Window()), Wanted());
+    EXPECT_DOUBLE_EQ(tpp, 1440.0 / Wanted());
+}
+
+struct Place {
+    const char* name;
+    ControlId id;
+    Twips frame;  // the container's place; the window's is all zero
+    Twips place;
+};
+
+constexpr Twips kWindow{0, 0, 0, 0};
+
+const Place kPlaces[] = {
+    {"cmdHide", kIdCmdHide, kWindow, kCmdHide},
+    {"cmdExit", kIdCmdExit, kWindow, kCmdExit},
+    {"Frame1", kIdFrame1, kWindow, kFrame1},
+    {"Frame2", kIdFrame2, kWindow, kFrame2},
+    {"Frame3", kIdFrame3, kWindow, kFrame3},
+    {"lvInterfaceInfo", kIdLvInterfaceInfo, kFrame2, kLvInterfaceInfo},
+    {"Image1", kIdImage1, kFrame3, kImage1},
+};
+
+TEST_F(Design, EveryControlSitsAtItsDesignPlace) {
+    for (const Place& p : kPlaces) {
+        SCOPED_TRACE(p.name);
+        const RECT r = PlaceInClient(Control(p.id));
+        EXPECT_EQ(r.left, Px(p.frame.left + p.place.left));
+        EXPECT_EQ(r.top, Px(p.frame.top + p.place.top));
+        EXPECT_EQ(r.right - r.left, Px(p.place.width));
+        EXPECT_EQ(r.bottom - r.top, Px(p.place.height));
+    }
+}
+
+// They keep their place and grow to the right when the font needs more room
+// for "000 000 000" than the design gives.
+TEST_F(Design, TheTotalsSitAtTheirPlaceAtLeastTheirDesignWidth) {
+    for (const Place& p : {Place{"lblRecv", kIdLblRecv, kFrame3, kLblRecv},
+                           Place{"lblSent", kIdLblSent, kFrame3, kLblSent}}) {
+        SCOPED_TRACE(p.name);
+        HWND h = Control(p.id);
+        const RECT r = PlaceInClient(h);
+        EXPECT_EQ(r.left, Px(p.frame.left + p.place.left));
+        EXPECT_EQ(r.top, Px(p.frame.top + p.place.top));
+        EXPECT_EQ(r.bottom - r.top, Px(p.place.height));
+        HDC dc = GetDC(h);
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, L"000 000 000", 11, &size);
+        ReleaseDC(h, dc);
+        EXPECT_EQ(r.right - r.left, std::max<LONG>(Px(p.place.width), size.cx));
+    }
+}
+
+TEST_F(Design, TheDropDownListHasItsPlaceAndItsFontsHeight) {
+    const RECT r = PlaceInClient(Control(kIdCombo1));
+    EXPECT_EQ(r.left, Px(kFrame1.left + kCombo1.left));
+    EXPECT_EQ(r.top, Px(kFrame1.top + kCombo1.top));
+    EXPECT_EQ(r.right - r.left, Px(kCombo1.width));
+    // The closed field is as high as its font makes it, near the design's height.
+    EXPECT_NEAR(r.bottom - r.top, Px(kCombo1.height), Px(kCombo1.height) * 0.2);
+    EXPECT_EQ(GetWindowLongW(Control(kIdCombo1), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+}
+
+TEST_F(Design, TheSelfSizingLabelsStartAtTheirPlaceAndFitTheirCaptions) {
+    struct Self {
+        Place label;
+        Twips value;  // the total beside it, which the caption must leave clear
+    };
+    for (const auto& [p, value] : {Self{{"Label1", kIdLabel1, kFrame3, kLabel1}, kLblRecv},
+                                   Self{{"Label2", kIdLabel2, kFrame3, kLabel2}, kLblSent}}) {
+        SCOPED_TRACE(p.name);
+        HWND h = Control(p.id);
+        const RECT r = PlaceInClient(h);
+        EXPECT_EQ(r.left, Px(p.frame.left + p.place.left));
+        EXPECT_EQ(r.top, Px(p.frame.top + p.place.top));
+        HDC dc = GetDC(h);
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        const std::wstring text = TextOf(h);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ReleaseDC(h, dc);
+        EXPECT_EQ(r.right - r.left, size.cx);
+        EXPECT_EQ(r.bottom - r.top, size.cy);
+        EXPECT_LE(r.right, Px(kFrame3.left + value.left));
+        EXPECT_TRUE(GetWindowLongW(h, GWL_STYLE) & SS_LEFTNOWORDWRAP);
+    }
+}
+
+TEST_F(Design, TheClientAreaIsTheDesignsAndTheBorderIsFixedWithoutMaximize) {
+    HWND w = kit.Window()->Window();
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, Px(kClientWidth));
+    EXPECT_EQ(client.bottom, Px(kClientHeight));
+    const LONG style = GetWindowLongW(w, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_EQ(TextOf(w), L"Network Interfaces Information");
+}
+
+TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
+    struct Expect {
+        ControlId id;
+        const wchar_t* caption;
+        const wchar_t* face;  // null: the system's message font
+        bool bold;
+        BYTE charset;
+    };
+    const Expect expects[] = {
+        {kIdCmdHide, L"&Hide", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdCmdExit, L"E&xit", nullptr, false, 0},
+        {kIdFrame1, L"&Select Interface", L"MS Sans Serif", true, RUSSIAN_CHARSET},
+        {kIdFrame2, L"Interface Information", L"MS Sans Serif", true, RUSSIAN_CHARSET},
+        {kIdFrame3, L"Traffic Summary", L"MS Sans Serif", true, RUSSIAN_CHARSET},
+        {kIdLabel1, L"Bytes received:", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdLabel2, L"Bytes sent:", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdLblRecv, L"000 000 000", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdLblSent, L"000 000 000", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdCombo1, L"", L"Tahoma", false, DEFAULT_CHARSET},
+        {kIdLvInterfaceInfo, L"", L"Tahoma", false, DEFAULT_CHARSET},
+    };
+    const LONG height = -static_cast<LONG>(std::lround(kFontPoints * Wanted() / 72.0));
+    for (const Expect& e : expects) {
+        HWND h = Control(e.id);
+        SCOPED_TRACE(GetDlgCtrlID(h));
+        EXPECT_EQ(TextOf(h), e.caption);
+        LOGFONTW lf;
+        const std::wstring face = FaceOf(h, &lf);
+        if (!e.face) continue;
+        EXPECT_EQ(face, e.face);
+        EXPECT_EQ(lf.lfHeight, height);
+        EXPECT_EQ(lf.lfWeight >= FW_BOLD, e.bold);
+        EXPECT_EQ(lf.lfCharSet, e.charset);
+    }
+}
+
+TEST_F(Design, TheListsColumnsAreTheirTwipsWideInReportView) {
+    kit.AddColumn(u"Parameter", 3000);
+    kit.AddColumn(u"Value", 1600);
+    HWND lv = Control(kIdLvInterfaceInfo);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0), Px(3000));
+    EXPECT_EQ(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 1, 0), Px(1600));
+    wchar_t text[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = 32;
+    SendMessageW(lv, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    EXPECT_STREQ(text, L"Value");
+}
+
+TEST_F(Design, ALongTotalWidensItsLabelToTheRightWithinTheFrame) {
+    kit.SetCaption(qm::Label::lblRecv, u"4 294 967 295 000");
+    const RECT r = PlaceInClient(Control(kIdLblRecv));
+    EXPECT_EQ(r.left, Px(kFrame3.left + kLblRecv.left));
+    EXPECT_GT(r.right - r.left, Px(kLblRecv.width));
+    EXPECT_LE(r.right, Px(kFrame3.left + kFrame3.width - 120));
+}
+
+// 24-bit BMP of a window as it is on the screen.
+void SaveShot(HWND w, const std::string& path) {
+    RECT r;
+    GetWindowRect(w, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    const DWORD size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    file.bfSize = file.bfOffBits + size;
+    info.bmiHeader.biSizeImage = size;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof(file), 1, f);
+        std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
+        std::fwrite(bits, 1, size, f);
+        std::fclose(f);
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Design, TheFilledWindowIsShotForALook) {
+    kit.AddColumn(u"Parameter", 3000);
+    kit.AddColumn(u"Value", 1600);
+    const char16_t* labels[] = {u"Name of the interface", u"Index of the interface",
+                                u"Last time operational status changed", u"Octets received"};
+    for (const char16_t* l : labels) kit.AddRow(l);
+    kit.ListItems().SetSubItem(1, u"\\DEVICE\\TCPIP_{00000001}");
+    kit.ListItems().SetSubItem(3, u"12/22/26 05:51:22");
+    kit.ListItems().SetSubItem(4, u"4 294 967 295");
+    kit.ComboAddItem(u"Intel(R) Ethernet Connection I219-V");
+    kit.SetComboListIndexQuietly(0);
+    kit.SetCaption(qm::Label::lblRecv, u"4 294 967 295");
+    kit.SetCaption(qm::Label::lblSent, u"123 456");
+    kit.SetImage1Picture(4);
+    kit.Show();
+    kit.Refresh();
+    qm::test::PumpFor(300);
+    CreateDirectoryA(QM_SCREENSHOT_DIR, nullptr);
+    const std::string path =
+        std::string(QM_SCREENSHOT_DIR) + "/win32-window-" + std::to_string(Wanted()) + "dpi.bmp";
+    SaveShot(kit.Window()->Window(), path);
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The screen's resolution as Wine starts a process with it.
+DWORD ScreenDpi() {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return static_cast<DWORD>(dpi);
+}
+
+bool SetLogPixels(DWORD value, DWORD* old) {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD size = sizeof(*old), type = 0;
+    if (old && RegQueryValueExW(key, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(old),
+                                &size) != ERROR_SUCCESS)
+        *old = 96;
+    const bool done = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD,
+                                     reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return done;
+}
+
+// Runs this program again with the screen at the wanted resolution, then puts
+// the old one back.
+int RunAtResolution(DWORD dpi) {
+    DWORD old = 96;
+    if (!SetLogPixels(dpi, &old)) {
+        std::fprintf(stderr, "cannot set the screen's resolution\n");
+        return 1;
+    }
+    SetEnvironmentVariableW(L"QM_DPI_CHILD", L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring command = GetCommandLineW();
+    DWORD code = 1;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    SetLogPixels(old, nullptr);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32"), "SetProcessDpiAwarenessContext")));
+    if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    if (ScreenDpi() != Wanted()) {
+        if (std::getenv("QM_DPI_CHILD")) {
+            std::fprintf(stderr, "the screen stays at %lu dpi\n", ScreenDpi());
+            return 1;
+        }
+        return RunAtResolution(Wanted());
+    }
+    return RUN_ALL_TESTS();
+}
