@@ -22,14 +22,13 @@ void TraceLine(const std::string& line) {
 }
 
 std::string TraceText(const std::u16string& text) {
-    return ToUtf8(std::u16string_view(text).substr(0, text.find(u'\0')));
+    return ToUtf8(UpToFirstNul(text));
 }
 
 std::wstring ShownText(const std::u16string& text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
-    const std::size_t end = text.find(u'\0');
-    const std::size_t n = end == std::u16string::npos ? text.size() : end;
-    return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), n);
+    const std::u16string_view shown = UpToFirstNul(text);
+    return std::wstring(reinterpret_cast<const wchar_t*>(shown.data()), shown.size());
 }
 
 std::u16string FromWide(const std::wstring& text) {

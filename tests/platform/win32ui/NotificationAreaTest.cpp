@@ -46,13 +46,17 @@ struct RepackCase {
 
 const RepackCase kRepackCases[] = {
     {"TheFilledRecordKeepsItsFields",
-     {88, 0x00012345, 1, 7, 512, 0x00056789, std::string("Bytes received: 1234 Bytes sent: 56\0", 36)},
-     NOTIFYICONDATAA_V1_SIZE, 0x00012345, 0x00056789},
+     {88, 0x00012345, 1, 7, 512, 0x00056789,
+      std::string("Bytes received: 1234 Bytes sent: 56\0", 36)},
+     NOTIFYICONDATAA_V1_SIZE,
+     0x00012345,
+     0x00056789},
     {"TheZeroRecordStaysZero", {0, 0, 0, 0, 0, 0, std::string()}, 0, 0, 0},
     // 32-bit handles with the top bit set widen the way Windows widens them.
     {"HandlesWidenWithTheirSign",
      {88, 0x80000010, 1, 7, 512, 0xFFFF0002, std::string("Bytes received: 0 Bytes sent: 0\0", 32)},
-     NOTIFYICONDATAA_V1_SIZE, static_cast<ULONG_PTR>(0xFFFFFFFF80000010ull),
+     NOTIFYICONDATAA_V1_SIZE,
+     static_cast<ULONG_PTR>(0xFFFFFFFF80000010ull),
      static_cast<ULONG_PTR>(0xFFFFFFFFFFFF0002ull)},
     {"AnotherSizeIsPassedOnAsItIs", {504, 1, 2, 3, 4, 5, std::string("x\0", 2)}, 504, 1, 5},
 };
@@ -70,7 +74,8 @@ TEST_P(Repack, GivesTheShellTheSameFieldsInItsOwnForm) {
     EXPECT_EQ(nid.uCallbackMessage, c.record.uCallbackMessage);
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(nid.hIcon), c.hIcon);
     // All 64 tip bytes: the text, its NUL and the spaces behind it.
-    EXPECT_EQ(std::string(nid.szTip, 64), std::string(reinterpret_cast<const char*>(bytes.data() + 24), 64));
+    EXPECT_EQ(std::string(nid.szTip, 64),
+              std::string(reinterpret_cast<const char*>(bytes.data() + 24), 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, Repack, ::testing::ValuesIn(kRepackCases),

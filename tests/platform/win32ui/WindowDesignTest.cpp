@@ -298,8 +298,9 @@ bool SetLogPixels(DWORD value, DWORD* old) {
     if (old && RegQueryValueExW(key, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(old),
                                 &size) != ERROR_SUCCESS)
         *old = 96;
-    const bool done = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD,
-                                     reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
+    const bool done =
+        RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof(value)) == ERROR_SUCCESS;
     RegCloseKey(key);
     return done;
 }
@@ -318,7 +319,8 @@ int RunAtResolution(DWORD dpi) {
     PROCESS_INFORMATION pi{};
     std::wstring command = GetCommandLineW();
     DWORD code = 1;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                       &pi)) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hProcess);
