@@ -16,7 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic
   debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 nsis zip
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip
 )
 
 install_missing() {

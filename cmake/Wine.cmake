@@ -44,5 +44,6 @@ function(qm_wine_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
+    ${arg_UNPARSED_ARGUMENTS}
     PROPERTIES FIXTURES_REQUIRED wine LABELS wine ${arg_PROPERTIES})
 endfunction()
