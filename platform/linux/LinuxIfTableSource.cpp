@@ -399,7 +399,6 @@ struct LinuxIfTableSource::Impl {
 
     bool Refresh() {
         snapshotReady = false;
-        snapshotAt = Now();
         speedBudget = options.speedsPerRead > 0 ? options.speedsPerRead : SIZE_MAX;
         lastError.clear();
         if (!Open()) return false;
@@ -414,6 +413,9 @@ struct LinuxIfTableSource::Impl {
         std::erase_if(links, [g](const Link& l) { return l.counted != g; });
         AskPendingSpeeds();
         cursor = 0;
+        // Aged from when it was ready: a dump slowed by a busy machine still
+        // answers the refresh's second read.
+        snapshotAt = Now();
         snapshotReady = true;
         return true;
     }

@@ -159,7 +159,12 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
         EXPECT_EQ(LastEventError(), "") << "after tick " << ticks;
         if (toolkit.comboIndex >= 0) {
             const auto shownName = toolkit.ShownCells()[0];
-            if (shownName != EntryName(toolkit.comboEntries[toolkit.comboIndex])) ++mismatches;
+            if (shownName != EntryName(toolkit.comboEntries[toolkit.comboIndex])) {
+                ++mismatches;
+                std::printf("tick %d: row 1 \"%s\" under entry %d \"%s\"\n", ticks,
+                            ToUtf8(shownName).c_str(), toolkit.comboIndex,
+                            ToUtf8(toolkit.comboEntries[toolkit.comboIndex]).c_str());
+            }
         }
     }
     churner.Join();
