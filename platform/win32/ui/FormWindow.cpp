@@ -267,6 +267,17 @@ void FormWindow::Layout(UINT dpi) {
         AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the window really got may differ from the computed one (its
+    // borders follow the screen the system last placed it on): the client
+    // area is what must come out right.
+    RECT client, outer;
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(hwnd_, &outer);
+    const int dx = Pixels(kClientWidth) - client.right;
+    const int dy = Pixels(kClientHeight) - client.bottom;
+    if (dx != 0 || dy != 0)
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + dx,
+                     outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -3,7 +3,10 @@
 // the access keys.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,35 @@ TEST_F(Toolkit, TheShellsCallbackArrivesAsAMouseMoveOfTheMouseMessageInTwips) {
     EXPECT_FLOAT_EQ(form.mouseX[1], static_cast<float>(517 * tpp));
     EXPECT_FLOAT_EQ(form.mouseX[2], static_cast<float>(515 * tpp));
     EXPECT_DOUBLE_EQ(tpp, 1440.0 / qm::win::DpiOf(Window()));
+}
+
+TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionLaysTheWindowOutAgain) {
+    kit.Create(form);
+    kit.Load();
+    kit.AddColumn(u"Parameter", 3000);
+    const UINT dpi = qm::win::DpiOf(Window()) == 144 ? 96 : 144;
+    RECT suggested{10, 10, 500, 500};
+    SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    const double tpp = 1440.0 / dpi;
+    EXPECT_DOUBLE_EQ(kit.TwipsPerPixelX(), tpp);
+    RECT client;
+    GetClientRect(Window(), &client);
+    EXPECT_EQ(client.right, std::lround(6480 / tpp));
+    EXPECT_EQ(client.bottom, std::lround(7245 / tpp));
+    HWND hide = kit.Window()->Control(qm::win::kIdCmdHide);
+    RECT r;
+    GetWindowRect(hide, &r);
+    MapWindowPoints(HWND_DESKTOP, Window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, std::lround(5160 / tpp));
+    EXPECT_EQ(r.right - r.left, std::lround(1215 / tpp));
+    EXPECT_EQ(
+        SendMessageW(kit.Window()->Control(qm::win::kIdLvInterfaceInfo), LVM_GETCOLUMNWIDTH, 0, 0),
+        std::lround(3000 / tpp));
+    // The shell's callback is converted with the new screen's twips per pixel.
+    SendMessageW(Window(), 512, 1, 514);
+    ASSERT_EQ(form.mouseX.size(), 1u);
+    EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(514 * tpp));
 }
 
 TEST_F(Toolkit, TheTimerTicksOnlyAfterTheLoadHandlerHasReturned) {
