@@ -37,6 +37,7 @@ struct Screen {
 const Screen kScreens[] = {
     {"96dpi", 15, {{"QT_FONT_DPI", "96"}}},
     {"192dpi", 7.5, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "192"}}},
+    {"scale2", 15, {{"QT_SCALE_FACTOR", "2"}}},
 };
 
 // Set before the toolkit makes the application object, which reads them.
