@@ -36,17 +36,17 @@ void CheckIndex(int n) {
 Artwork::Artwork() {
     InitArtworkResources();
     for (int n = 1; n <= kCount; ++n) {
-        pictures_[n - 1] = Masked(QStringLiteral(":/quillmere/picture%1.xpm").arg(n));
+        m_pictures[n - 1] = Masked(QStringLiteral(":/quillmere/picture%1.xpm").arg(n));
         for (int size : kTraySizes)
-            icons_[n - 1].addPixmap(
+            m_icons[n - 1].addPixmap(
                 Masked(QStringLiteral(":/quillmere/icon%1-%2.xpm").arg(n).arg(size)));
     }
-    window_.addPixmap(Masked(QStringLiteral(":/quillmere/quillmere.xpm")));
+    m_window.addPixmap(Masked(QStringLiteral(":/quillmere/quillmere.xpm")));
 }
 
 const QPixmap& Artwork::Picture(int n) const {
     CheckIndex(n);
-    return pictures_[n - 1];
+    return m_pictures[n - 1];
 }
 
 QPixmap Artwork::Picture(int n, double deviceScale) const {
@@ -61,7 +61,7 @@ QPixmap Artwork::Picture(int n, double deviceScale) const {
 
 const QIcon& Artwork::Icon(int n) const {
     CheckIndex(n);
-    return icons_[n - 1];
+    return m_icons[n - 1];
 }
 
 std::uint32_t Artwork::IconHandle(int n) {

@@ -22,7 +22,7 @@ class Artwork {
     // block of device pixels, never a blend of neighbours.
     QPixmap Picture(int n, double deviceScale) const;
     const QIcon& Icon(int n) const;
-    const QIcon& WindowIcon() const { return window_; }
+    const QIcon& WindowIcon() const { return m_window; }
 
     // Icon handles of ImageList1 as the notification area receives them.
     static std::uint32_t IconHandle(int n);
@@ -30,9 +30,9 @@ class Artwork {
     static int IconOfHandle(std::uint32_t handle);
 
   private:
-    QPixmap pictures_[kCount];
-    QIcon icons_[kCount];
-    QIcon window_;
+    QPixmap m_pictures[kCount];
+    QIcon m_icons[kCount];
+    QIcon m_window;
 };
 
 }  // namespace qm::qt

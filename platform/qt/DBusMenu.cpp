@@ -12,7 +12,7 @@ constexpr uint kRevision = 1;
 }  // namespace
 
 DBusMenu::DBusMenu(TrayIconListener*& listener, QObject* parent)
-    : QObject(parent), listener_(listener) {
+    : QObject(parent), m_listener(listener) {
     sni::RegisterTypes();
 }
 
@@ -111,11 +111,11 @@ bool DBusMenu::Clicked(int id, const QString& eventId) {
     QMetaObject::invokeMethod(
         this,
         [this, id] {
-            if (!listener_) return;
+            if (!m_listener) return;
             if (id == kRestoreId)
-                listener_->RestoreChosen();
+                m_listener->RestoreChosen();
             else
-                listener_->ExitChosen();
+                m_listener->ExitChosen();
         },
         Qt::QueuedConnection);
     return true;

@@ -54,7 +54,7 @@ class DBusMenu final : public QObject, protected QDBusContext {
     static QVariantMap Properties(int id, const QStringList& names);
     bool Clicked(int id, const QString& eventId);
 
-    TrayIconListener*& listener_;
+    TrayIconListener*& m_listener;
 };
 
 }  // namespace qm::qt

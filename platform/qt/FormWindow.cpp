@@ -38,17 +38,17 @@ QFont DesignFont(bool bold, double twipsPerPixel) {
 
 bool DropDownList::PopupOpen() const {
     // A popup that Qt closed on its own (the window lost focus) counts as closed.
-    return open_ && view()->isVisible();
+    return m_open && view()->isVisible();
 }
 
 void DropDownList::showPopup() {
-    open_ = true;
+    m_open = true;
     QComboBox::showPopup();
 }
 
 void DropDownList::hidePopup() {
     // Closed from here on: a pick is reported after the list hides.
-    open_ = false;
+    m_open = false;
     QComboBox::hidePopup();
 }
 
@@ -87,11 +87,11 @@ FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      twipsPerPixel_(twipsPerPixel) {
+      m_twipsPerPixel(twipsPerPixel) {
     setObjectName(QStringLiteral("frmInterfaces"));
     setWindowTitle(QStringLiteral("Network Interfaces Information"));
     setWindowIcon(artwork.WindowIcon());
-    setFont(DesignFont(false, twipsPerPixel_));
+    setFont(DesignFont(false, m_twipsPerPixel));
     setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
 
     createSelectInterface();
@@ -107,7 +107,7 @@ FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
 
 QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
     auto* frame = new QGroupBox(title, this);
-    frame->setFont(DesignFont(true, twipsPerPixel_));
+    frame->setFont(DesignFont(true, m_twipsPerPixel));
     frame->setGeometry(Place(place));
     // The frame's line runs through the middle of its title, as the design's
     // places of the frames' contents assume.
@@ -125,7 +125,7 @@ QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
 QLabel* FormWindow::createLabel(QWidget* parent, const QString& caption, const Twips& place) {
     auto* label = new QLabel(caption, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(DesignFont(false, twipsPerPixel_));
+    label->setFont(DesignFont(false, m_twipsPerPixel));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(Place(place));
     return label;
@@ -137,7 +137,7 @@ void FormWindow::createSelectInterface() {
     Combo1 = new DropDownList(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    Combo1->setFont(DesignFont(false, twipsPerPixel_));
+    Combo1->setFont(DesignFont(false, m_twipsPerPixel));
     Combo1->setGeometry(Place(kCombo1));
     // The design fixes its size: no need to measure thousands of entries for one.
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -148,7 +148,7 @@ void FormWindow::createInterfaceInformation() {
     Frame2->setObjectName(QStringLiteral("Frame2"));
     lvInterfaceInfo = new QTreeWidget(Frame2);
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
-    lvInterfaceInfo->setFont(DesignFont(false, twipsPerPixel_));
+    lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
     lvInterfaceInfo->setRootIsDecorated(false);
@@ -160,7 +160,7 @@ void FormWindow::createInterfaceInformation() {
     lvInterfaceInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvInterfaceInfo->header()->setStretchLastSection(false);
     lvInterfaceInfo->header()->setSectionsMovable(false);
-    lvInterfaceInfo->header()->setFont(DesignFont(false, twipsPerPixel_));
+    lvInterfaceInfo->header()->setFont(DesignFont(false, m_twipsPerPixel));
 }
 
 void FormWindow::createTrafficSummary(const Artwork& artwork) {
@@ -192,7 +192,7 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
 void FormWindow::createButtons() {
     cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
     cmdHide->setObjectName(QStringLiteral("cmdHide"));
-    cmdHide->setFont(DesignFont(false, twipsPerPixel_));
+    cmdHide->setFont(DesignFont(false, m_twipsPerPixel));
     cmdHide->setGeometry(Place(kCmdHide));
     cmdHide->setAutoDefault(false);
 

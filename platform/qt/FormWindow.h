@@ -25,7 +25,7 @@ class DropDownList final : public QComboBox {
     void hidePopup() override;
 
   private:
-    bool open_ = false;
+    bool m_open = false;
 };
 
 // frmInterfaces as its design lays it out, in pixels of the screen it starts on.
@@ -36,8 +36,8 @@ class FormWindow : public QWidget {
   public:
     FormWindow(double twipsPerPixel, const Artwork& artwork);
 
-    QRect Place(const design::Twips& t) const { return design::ToPixels(t, twipsPerPixel_); }
-    int Pixels(double twips) const { return design::ToPixels(twips, twipsPerPixel_); }
+    QRect Place(const design::Twips& t) const { return design::ToPixels(t, m_twipsPerPixel); }
+    int Pixels(double twips) const { return design::ToPixels(twips, m_twipsPerPixel); }
 
     // A value label keeps its design place and grows to the right when its
     // caption needs more room than the design gives.
@@ -76,7 +76,7 @@ class FormWindow : public QWidget {
     QGroupBox* createFrame(const QString& title, const design::Twips& place);
     QLabel* createLabel(QWidget* parent, const QString& caption, const design::Twips& place);
 
-    double twipsPerPixel_;
+    double m_twipsPerPixel;
 };
 
 // The design's fonts on this desktop: its sans family at 8.25 points, no

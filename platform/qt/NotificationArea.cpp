@@ -39,37 +39,37 @@ bool StatusNotifierHostPresent() {
 }
 
 NotificationArea::NotificationArea(const Artwork& artwork)
-    : artwork_(artwork),
-      hosts_(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
-      factory_([this](TrayKind kind) { return MakeIcon(kind); }),
-      probe_([this] { return hosts_->Offer(); }),
-      hostDrawsMenu_(StatusNotifierHostPresent) {
-    connect(hosts_.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
+    : m_artwork(artwork),
+      m_hosts(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
+      m_factory([this](TrayKind kind) { return MakeIcon(kind); }),
+      m_probe([this] { return m_hosts->Offer(); }),
+      m_hostDrawsMenu(StatusNotifierHostPresent) {
+    connect(m_hosts.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
 }
 
 NotificationArea::~NotificationArea() = default;
 
 std::unique_ptr<ITrayIcon> NotificationArea::MakeIcon(TrayKind kind) {
     if (kind == TrayKind::StatusNotifier)
-        return std::make_unique<StatusNotifierItem>(hosts_->Bus());
+        return std::make_unique<StatusNotifierItem>(m_hosts->Bus());
     return std::make_unique<XEmbedTrayIcon>();
 }
 
 bool NotificationArea::Available() const {
-    const TrayOffer offer = probe_();
+    const TrayOffer offer = m_probe();
     return offer.statusNotifier || offer.xembed;
 }
 
 bool NotificationArea::HostDrawsMenu() const {
-    if (kind_ != TrayKind::XEmbed) return false;
+    if (m_kind != TrayKind::XEmbed) return false;
     // Qt decides once per run which tray its icon uses; so does this.
-    if (hostDrawsMenuKnown_ < 0) hostDrawsMenuKnown_ = hostDrawsMenu_() ? 1 : 0;
-    return hostDrawsMenuKnown_ == 1;
+    if (m_hostDrawsMenuKnown < 0) m_hostDrawsMenuKnown = m_hostDrawsMenu() ? 1 : 0;
+    return m_hostDrawsMenuKnown == 1;
 }
 
 void NotificationArea::SetHostDrawsMenu(std::function<bool()> hostDrawsMenu) {
-    hostDrawsMenu_ = std::move(hostDrawsMenu);
-    hostDrawsMenuKnown_ = -1;
+    m_hostDrawsMenu = std::move(hostDrawsMenu);
+    m_hostDrawsMenuKnown = -1;
 }
 
 std::uint32_t NotificationArea::CallbackCode(QSystemTrayIcon::ActivationReason reason) {
@@ -107,12 +107,12 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
     if (wantsIcon && picture == 0 && dwMessage != shell::kNimDelete) return refuse();
 
     if (dwMessage == shell::kNimAdd) {
-        if (added_) return refuse();
-        hWnd_ = r.hWnd;
-        uID_ = r.uID;
+        if (m_added) return refuse();
+        m_hWnd = r.hWnd;
+        m_uID = r.uID;
         return Add(r.uFlags, r.uCallbackMessage, picture, tip);
     }
-    if (!added_ || r.hWnd != hWnd_ || r.uID != uID_) return refuse();
+    if (!m_added || r.hWnd != m_hWnd || r.uID != m_uID) return refuse();
     if (dwMessage == shell::kNimModify) return Modify(r.uFlags, r.uCallbackMessage, picture, tip);
 
     if (TraceOn()) TraceLine("tray delete");
@@ -122,14 +122,14 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
 
 int NotificationArea::Add(std::uint32_t flags, std::uint32_t callbackMessage, int picture,
                           const QString& tip) {
-    added_ = true;
-    hasMessage_ = (flags & shell::kNifMessage) != 0;
-    callbackMessage_ = hasMessage_ ? callbackMessage : 0;
-    picture_ = (flags & shell::kNifIcon) ? picture : 0;
-    hasTip_ = (flags & shell::kNifTip) != 0;
-    tip_ = hasTip_ ? tip : QString();
+    m_added = true;
+    m_hasMessage = (flags & shell::kNifMessage) != 0;
+    m_callbackMessage = m_hasMessage ? callbackMessage : 0;
+    m_picture = (flags & shell::kNifIcon) ? picture : 0;
+    m_hasTip = (flags & shell::kNifTip) != 0;
+    m_tip = m_hasTip ? tip : QString();
     if (TraceOn())
-        TraceLine("tray add icon " + std::to_string(picture_) + (hasTip_ ? TipTrace(tip_) : ""));
+        TraceLine("tray add icon " + std::to_string(m_picture) + (m_hasTip ? TipTrace(m_tip) : ""));
     PollForArea();
     if (Pending() && TraceOn()) TraceLine("tray pending");
     return 1;
@@ -138,38 +138,38 @@ int NotificationArea::Add(std::uint32_t flags, std::uint32_t callbackMessage, in
 int NotificationArea::Modify(std::uint32_t flags, std::uint32_t callbackMessage, int picture,
                              const QString& tip) {
     if (flags & shell::kNifMessage) {
-        hasMessage_ = true;
-        callbackMessage_ = callbackMessage;
+        m_hasMessage = true;
+        m_callbackMessage = callbackMessage;
     }
     std::string trace;
     // Only what changes reaches the desktop: this runs five times a second.
-    if ((flags & shell::kNifIcon) && picture != picture_) {
-        picture_ = picture;
-        if (icon_) icon_->setIcon(artwork_.Icon(picture_));
-        if (TraceOn()) trace += " icon " + std::to_string(picture_);
+    if ((flags & shell::kNifIcon) && picture != m_picture) {
+        m_picture = picture;
+        if (m_icon) m_icon->setIcon(m_artwork.Icon(m_picture));
+        if (TraceOn()) trace += " icon " + std::to_string(m_picture);
     }
-    if ((flags & shell::kNifTip) && (!hasTip_ || tip != tip_)) {
-        hasTip_ = true;
-        tip_ = tip;
-        if (icon_) icon_->setToolTip(tip_);
-        if (TraceOn()) trace += TipTrace(tip_);
+    if ((flags & shell::kNifTip) && (!m_hasTip || tip != m_tip)) {
+        m_hasTip = true;
+        m_tip = tip;
+        if (m_icon) m_icon->setToolTip(m_tip);
+        if (TraceOn()) trace += TipTrace(m_tip);
     }
     if (TraceOn() && !trace.empty()) TraceLine("tray modify" + trace);
     return 1;
 }
 
 void NotificationArea::PollForArea() {
-    if (!added_) return;
-    const TrayOffer offer = probe_();
-    if (icon_) {
+    if (!m_added) return;
+    const TrayOffer offer = m_probe();
+    if (m_icon) {
         const bool hostThere =
-            kind_ == TrayKind::StatusNotifier ? offer.statusNotifier : offer.xembed;
+            m_kind == TrayKind::StatusNotifier ? offer.statusNotifier : offer.xembed;
         if (hostThere) return;
         if (TraceOn()) TraceLine("tray host gone");
-        icon_.reset();
-        kind_ = TrayKind::None;
-        if (listener_) listener_->TrayGone();
-        if (!added_) return;  // the listener may have unloaded the window
+        m_icon.reset();
+        m_kind = TrayKind::None;
+        if (m_listener) m_listener->TrayGone();
+        if (!m_added) return;  // the listener may have unloaded the window
     }
     // Qt's tray icon is made only while no watcher is on the bus: Qt then
     // settles for the XEmbed tray for the rest of the run.
@@ -180,59 +180,59 @@ void NotificationArea::PollForArea() {
 }
 
 void NotificationArea::CreateIcon(TrayKind kind) {
-    kind_ = kind;
-    icon_ = factory_(kind);
-    icon_->listener = this;
-    icon_->setIcon(picture_ ? artwork_.Icon(picture_) : BlankIcon());
-    if (hasTip_) icon_->setToolTip(tip_);
+    m_kind = kind;
+    m_icon = m_factory(kind);
+    m_icon->listener = this;
+    m_icon->setIcon(m_picture ? m_artwork.Icon(m_picture) : BlankIcon());
+    if (m_hasTip) m_icon->setToolTip(m_tip);
     if (HostDrawsMenu()) {
         // The host shows this menu itself; on an XEmbed tray the window opens its own.
-        if (!menu_) {
-            menu_ = std::make_unique<QMenu>();
-            connect(menu_->addAction(QStringLiteral("&Restore")), &QAction::triggered, this,
+        if (!m_menu) {
+            m_menu = std::make_unique<QMenu>();
+            connect(m_menu->addAction(QStringLiteral("&Restore")), &QAction::triggered, this,
                     [this] { RestoreChosen(); });
-            connect(menu_->addAction(QStringLiteral("&Exit")), &QAction::triggered, this,
+            connect(m_menu->addAction(QStringLiteral("&Exit")), &QAction::triggered, this,
                     [this] { ExitChosen(); });
         }
-        icon_->setContextMenu(menu_.get());
+        m_icon->setContextMenu(m_menu.get());
     }
     if (kind == TrayKind::XEmbed && TraceOn()) TraceLine("tray shown xembed");
-    icon_->show();
+    m_icon->show();
 }
 
 void NotificationArea::IconClicked(std::uint32_t code) {
-    if (!hasMessage_) return;
+    if (!m_hasMessage) return;
     // Delivered from the event loop, not from inside the tray's own mouse handling,
     // so that the window may open a modal menu.
-    const std::uint32_t message = callbackMessage_;
-    const std::uint32_t id = uID_;
+    const std::uint32_t message = m_callbackMessage;
+    const std::uint32_t id = m_uID;
     QMetaObject::invokeMethod(
         this,
         [this, message, id, code] {
             if (TraceOn()) TraceLine("callback " + std::to_string(code));
-            if (listener_) listener_->ShellCallback(message, id, code);
+            if (m_listener) m_listener->ShellCallback(message, id, code);
         },
         Qt::QueuedConnection);
 }
 
 void NotificationArea::RestoreChosen() {
-    if (listener_) listener_->MenuRestore();
+    if (m_listener) m_listener->MenuRestore();
 }
 
 void NotificationArea::ExitChosen() {
-    if (listener_) listener_->MenuExit();
+    if (m_listener) m_listener->MenuExit();
 }
 
 void NotificationArea::Clear() {
-    icon_.reset();
-    kind_ = TrayKind::None;
-    added_ = false;
-    hWnd_ = uID_ = 0;
-    hasMessage_ = false;
-    callbackMessage_ = 0;
-    picture_ = 0;
-    hasTip_ = false;
-    tip_.clear();
+    m_icon.reset();
+    m_kind = TrayKind::None;
+    m_added = false;
+    m_hWnd = m_uID = 0;
+    m_hasMessage = false;
+    m_callbackMessage = 0;
+    m_picture = 0;
+    m_hasTip = false;
+    m_tip.clear();
 }
 
 }  // namespace qm::qt

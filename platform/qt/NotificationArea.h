@@ -60,20 +60,20 @@ class NotificationArea : public QObject, private TrayIconListener {
     // window then opens none of its own for a right click.
     bool HostDrawsMenu() const;
     // An icon is on the desktop now, and on which kind of tray.
-    bool Shown() const { return icon_ != nullptr; }
-    TrayKind Kind() const { return kind_; }
+    bool Shown() const { return m_icon != nullptr; }
+    TrayKind Kind() const { return m_kind; }
     // An add waits for a tray to appear.
-    bool Pending() const { return added_ && !icon_; }
-    const QString& ToolTip() const { return tip_; }
-    int Picture() const { return picture_; }
+    bool Pending() const { return m_added && !m_icon; }
+    const QString& ToolTip() const { return m_tip; }
+    int Picture() const { return m_picture; }
 
     // Where mouse activity over the icon goes, as the record's callback
     // message, and the host-drawn menu's items.
-    void SetListener(TrayListener* listener) { listener_ = listener; }
+    void SetListener(TrayListener* listener) { m_listener = listener; }
 
     // Seams for tests.
-    void SetIconFactory(IconFactory factory) { factory_ = std::move(factory); }
-    void SetOffer(OfferProbe probe) { probe_ = std::move(probe); }
+    void SetIconFactory(IconFactory factory) { m_factory = std::move(factory); }
+    void SetOffer(OfferProbe probe) { m_probe = std::move(probe); }
     void SetHostDrawsMenu(std::function<bool()> hostDrawsMenu);
     // Looks at the trays now instead of on their next change.
     void PollForArea();
@@ -94,25 +94,25 @@ class NotificationArea : public QObject, private TrayIconListener {
     void RestoreChosen() override;
     void ExitChosen() override;
 
-    const Artwork& artwork_;
-    TrayListener* listener_ = nullptr;
-    std::unique_ptr<TrayHosts> hosts_;
-    IconFactory factory_;
-    OfferProbe probe_;
-    std::function<bool()> hostDrawsMenu_;
-    mutable int hostDrawsMenuKnown_ = -1;
-    std::unique_ptr<ITrayIcon> icon_;
-    TrayKind kind_ = TrayKind::None;
-    std::unique_ptr<QMenu> menu_;
+    const Artwork& m_artwork;
+    TrayListener* m_listener = nullptr;
+    std::unique_ptr<TrayHosts> m_hosts;
+    IconFactory m_factory;
+    OfferProbe m_probe;
+    std::function<bool()> m_hostDrawsMenu;
+    mutable int m_hostDrawsMenuKnown = -1;
+    std::unique_ptr<ITrayIcon> m_icon;
+    TrayKind m_kind = TrayKind::None;
+    std::unique_ptr<QMenu> m_menu;
 
-    bool added_ = false;
-    std::uint32_t hWnd_ = 0;
-    std::uint32_t uID_ = 0;
-    bool hasMessage_ = false;
-    std::uint32_t callbackMessage_ = 0;
-    int picture_ = 0;
-    bool hasTip_ = false;
-    QString tip_;
+    bool m_added = false;
+    std::uint32_t m_hWnd = 0;
+    std::uint32_t m_uID = 0;
+    bool m_hasMessage = false;
+    std::uint32_t m_callbackMessage = 0;
+    int m_picture = 0;
+    bool m_hasTip = false;
+    QString m_tip;
 };
 
 }  // namespace qm::qt

@@ -137,19 +137,19 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
 
 void QtToolkit::Init(int* argc, char** argv) {
     QApplication* app = EnsureApplication(argc, argv);
-    d_ = std::make_unique<Impl>();
-    d_->app = app;
-    d_->twipsPerPixel = ScreenTwipsPerPixel();
+    m_impl = std::make_unique<Impl>();
+    m_impl->app = app;
+    m_impl->twipsPerPixel = ScreenTwipsPerPixel();
 }
 
 QtToolkit::~QtToolkit() {
-    d_->tray.Clear();
-    delete d_->window;
+    m_impl->tray.Clear();
+    delete m_impl->window;
 }
 
 void QtToolkit::Create(FormHandlers& form) {
-    if (d_->window) throw std::logic_error("the window exists already");
-    Impl& d = *d_;
+    if (m_impl->window) throw std::logic_error("the window exists already");
+    Impl& d = *m_impl;
     d.form = &form;
     d.window = new FormWindow(d.twipsPerPixel, d.artwork);
     FormWindow& w = *d.window;
@@ -180,7 +180,7 @@ void QtToolkit::Create(FormHandlers& form) {
 }
 
 void QtToolkit::Load() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (!d.form) throw std::logic_error("the window is not created");
     RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
     if (d.life == Impl::Life::Created) d.life = Impl::Life::Loaded;
@@ -189,40 +189,40 @@ void QtToolkit::Load() {
 int QtToolkit::Run(FormHandlers& form) {
     Create(form);
     Load();
-    if (!d_->Gone()) {
-        d_->loopRunning = true;
+    if (!m_impl->Gone()) {
+        m_impl->loopRunning = true;
         QApplication::exec();
-        d_->loopRunning = false;
+        m_impl->loopRunning = false;
     }
-    delete d_->window;
-    d_->window = nullptr;
-    d_->rows.tree = nullptr;
+    delete m_impl->window;
+    m_impl->window = nullptr;
+    m_impl->rows.tree = nullptr;
     return 0;
 }
 
 FormWindow* QtToolkit::Window() const {
-    return d_->window;
+    return m_impl->window;
 }
 
 NotificationArea& QtToolkit::Tray() const {
-    return d_->tray;
+    return m_impl->tray;
 }
 
 void QtToolkit::AddColumn(const std::u16string& header, float widthTwips) {
-    QTreeWidget* tree = d_->W().lvInterfaceInfo;
+    QTreeWidget* tree = m_impl->W().lvInterfaceInfo;
     const int column = tree->columnCount();
     tree->setColumnCount(column + 1);
     tree->headerItem()->setText(column, ShownText(header));
     // The header item carries its own font, or the section ignores the design's.
     tree->headerItem()->setFont(column, tree->header()->font());
-    tree->setColumnWidth(column, d_->W().Pixels(widthTwips));
+    tree->setColumnWidth(column, m_impl->W().Pixels(widthTwips));
     if (TraceOn())
         TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
                   TraceText(header));
 }
 
 void QtToolkit::AddRow(const std::u16string& text) {
-    QTreeWidget* tree = d_->W().lvInterfaceInfo;
+    QTreeWidget* tree = m_impl->W().lvInterfaceInfo;
     if (tree->columnCount() == 0) tree->setColumnCount(1);
     auto* item = new QTreeWidgetItem(tree);
     SetFittedText(*item, 0, ShownText(text));
@@ -231,52 +231,52 @@ void QtToolkit::AddRow(const std::u16string& text) {
 }
 
 ListRows& QtToolkit::ListItems() {
-    d_->W();
-    return d_->rows;
+    m_impl->W();
+    return m_impl->rows;
 }
 
 void QtToolkit::ComboAddItem(const std::u16string& text) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (TraceOn()) TraceLine("combo " + std::to_string(combo->count()) + " " + TraceText(text));
     combo->addItem(ShownText(text));
 }
 
 void QtToolkit::ComboClear() {
     if (TraceOn()) TraceLine("combo clear");
-    d_->W().Combo1->clear();
+    m_impl->W().Combo1->clear();
 }
 
 int QtToolkit::ComboListCount() const {
-    return d_->W().Combo1->count();
+    return m_impl->W().Combo1->count();
 }
 
 std::u16string QtToolkit::ComboItemText(int index) const {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index >= combo->count()) InvalidValue();
     return combo->itemText(index).toStdU16String();
 }
 
 int QtToolkit::ComboListIndex() const {
-    return d_->W().Combo1->currentIndex();
+    return m_impl->W().Combo1->currentIndex();
 }
 
 void QtToolkit::SetComboListIndex(int index) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index >= combo->count()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index));
     combo->setCurrentIndex(index);
-    d_->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_impl->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void QtToolkit::SetComboListIndexQuietly(int index) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < -1 || index >= combo->count()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index) + " quiet");
     combo->setCurrentIndex(index);
 }
 
 void QtToolkit::ComboInsertItem(int index, const std::u16string& text) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index > combo->count()) InvalidValue();
     const QString shown = ShownText(text);
     if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(shown));
@@ -287,7 +287,7 @@ void QtToolkit::ComboInsertItem(int index, const std::u16string& text) {
 }
 
 void QtToolkit::ComboRemoveItem(int index) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index >= combo->count()) InvalidValue();
     if (TraceOn()) TraceLine("combo remove " + std::to_string(index));
     const bool selected = combo->currentIndex() == index;
@@ -297,7 +297,7 @@ void QtToolkit::ComboRemoveItem(int index) {
 }
 
 void QtToolkit::ComboSetItemText(int index, const std::u16string& text) {
-    QComboBox* combo = d_->W().Combo1;
+    QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index >= combo->count()) InvalidValue();
     const QString shown = ShownText(text);
     if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(shown));
@@ -305,11 +305,11 @@ void QtToolkit::ComboSetItemText(int index, const std::u16string& text) {
 }
 
 bool QtToolkit::ComboDroppedDown() const {
-    return d_->W().Combo1->PopupOpen();
+    return m_impl->W().Combo1->PopupOpen();
 }
 
 void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
-    FormWindow& w = d_->W();
+    FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
     const QString shown = ShownText(caption);
     if (TraceOn())
@@ -318,13 +318,13 @@ void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
 }
 
 void QtToolkit::SetImage1Picture(int n) {
-    FormWindow& w = d_->W();
+    FormWindow& w = m_impl->W();
     if (n < 1 || n > Artwork::kCount) InvalidValue();
     if (TraceOn()) TraceLine("picture " + std::to_string(n));
     // Every refresh sets the picture; only a new one is worth a repaint.
-    if (n == d_->image1Picture) return;
-    d_->image1Picture = n;
-    w.Image1->setPixmap(d_->artwork.Picture(n, w.Image1->devicePixelRatioF()));
+    if (n == m_impl->image1Picture) return;
+    m_impl->image1Picture = n;
+    w.Image1->setPixmap(m_impl->artwork.Picture(n, w.Image1->devicePixelRatioF()));
 }
 
 std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {
@@ -332,14 +332,14 @@ std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {
 }
 
 void QtToolkit::Show() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     d.W();
     if (TraceOn()) TraceLine("shown 1");
     d.restore->Show(d.state);
 }
 
 void QtToolkit::Hide() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     d.W();
     if (TraceOn()) TraceLine("shown 0");
     d.restore->Hide(d.state);
@@ -347,25 +347,25 @@ void QtToolkit::Hide() {
 
 void QtToolkit::Refresh() {
     if (TraceOn()) TraceLine("refresh");
-    d_->W().repaint();
+    m_impl->W().repaint();
 }
 
 std::uint32_t QtToolkit::hWnd() const {
-    if (d_->handle == 0) {
-        d_->handle = static_cast<std::uint32_t>(d_->W().winId());
+    if (m_impl->handle == 0) {
+        m_impl->handle = static_cast<std::uint32_t>(m_impl->W().winId());
         // Some platforms number their windows from zero; zero means no window.
-        if (d_->handle == 0) d_->handle = 1;
+        if (m_impl->handle == 0) m_impl->handle = 1;
     }
-    return d_->handle;
+    return m_impl->handle;
 }
 
 WindowState QtToolkit::GetWindowState() const {
-    d_->W();
-    return d_->state;
+    m_impl->W();
+    return m_impl->state;
 }
 
 void QtToolkit::SetWindowState(WindowState state) {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     FormWindow& w = d.W();
     if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
     Qt::WindowStates states = w.windowState();
@@ -383,11 +383,11 @@ int QtToolkit::ScaleMode() const {
 }
 
 double QtToolkit::TwipsPerPixelX() const {
-    return d_->twipsPerPixel;
+    return m_impl->twipsPerPixel;
 }
 
 void QtToolkit::PopupMenu() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     FormWindow& w = d.W();
     if (d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) {
         // The tray host has opened the same menu already.
@@ -409,7 +409,7 @@ void QtToolkit::PopupMenu() {
 }
 
 void QtToolkit::Unload() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (d.unloading || d.Gone() || !d.window) return;
     d.unloading = true;
     int cancel = 0;
@@ -425,11 +425,11 @@ void QtToolkit::Unload() {
 }
 
 int QtToolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
-    return d_->tray.Notify(dwMessage, record);
+    return m_impl->tray.Notify(dwMessage, record);
 }
 
 int QtToolkit::SetForegroundWindow(std::uint32_t handle) {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (!d.window || handle == 0 || handle != hWnd()) {
         if (TraceOn()) TraceLine("foreground 0");
         return 0;
@@ -440,7 +440,7 @@ int QtToolkit::SetForegroundWindow(std::uint32_t handle) {
 }
 
 bool QtToolkit::HasNotificationArea() const {
-    return d_->tray.Available();
+    return m_impl->tray.Available();
 }
 
 }  // namespace qm::qt

@@ -95,7 +95,7 @@ class QtToolkit final : public IToolkit {
 
   private:
     void Init(int* argc, char** argv);
-    std::unique_ptr<Impl> d_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace qm::qt

@@ -37,86 +37,86 @@ QString NextService() {
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus)
-    : bus_(std::move(bus)), service_(NextService()), menu_(listener) {
+    : m_bus(std::move(bus)), m_service(NextService()), m_menu(listener) {
     sni::RegisterTypes();
-    tipHold_.setSingleShot(true);
-    connect(&tipHold_, &QTimer::timeout, this, [this] {
-        if (pacer_.Flush(NowMs())) SendTip();
+    m_tipHold.setSingleShot(true);
+    connect(&m_tipHold, &QTimer::timeout, this, [this] {
+        if (m_pacer.Flush(NowMs())) SendTip();
     });
-    retry_.setSingleShot(true);
-    retry_.setInterval(kRetryMs);
-    connect(&retry_, &QTimer::timeout, this, &StatusNotifierItem::Register);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &StatusNotifierItem::Register);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    if (!exported_) return;
-    bus_.unregisterObject(kMenuPath);
-    bus_.unregisterObject(kItemPath);
-    bus_.unregisterService(service_);
+    if (!m_exported) return;
+    m_bus.unregisterObject(kMenuPath);
+    m_bus.unregisterObject(kItemPath);
+    m_bus.unregisterService(m_service);
 }
 
 void StatusNotifierItem::setIcon(const QIcon& icon) {
-    pixmaps_ = sni::PixmapsOf(icon);
-    if (exported_) emit NewIcon();
+    m_pixmaps = sni::PixmapsOf(icon);
+    if (m_exported) emit NewIcon();
 }
 
 void StatusNotifierItem::setToolTip(const QString& tip) {
-    tip_ = tip;
-    if (!exported_) return;
-    const TipPacer::Decision d = pacer_.Changed(NowMs());
+    m_tip = tip;
+    if (!m_exported) return;
+    const TipPacer::Decision d = m_pacer.Changed(NowMs());
     if (d.step == TipPacer::Step::SendNow)
         SendTip();
     else if (d.step == TipPacer::Step::HoldThenFlush)
-        tipHold_.start(static_cast<int>(d.waitMs));
+        m_tipHold.start(static_cast<int>(d.waitMs));
 }
 
 void StatusNotifierItem::SendTip() {
-    if (TraceOn()) TraceLine("tray tip sent " + TraceText(tip_));
+    if (TraceOn()) TraceLine("tray tip sent " + TraceText(m_tip));
     emit NewToolTip();
 }
 
 sni::ToolTip StatusNotifierItem::toolTip() const {
     // Hosts show the title; the tip has one line.
-    return sni::ToolTip{QString(), {}, tip_, QString()};
+    return sni::ToolTip{QString(), {}, m_tip, QString()};
 }
 
 void StatusNotifierItem::show() {
-    if (exported_) return;
-    if (!bus_.registerService(service_) ||
-        !bus_.registerObject(kItemPath, this,
-                             QDBusConnection::ExportScriptableSlots |
-                                 QDBusConnection::ExportScriptableSignals |
-                                 QDBusConnection::ExportAllProperties) ||
-        !bus_.registerObject(kMenuPath, &menu_,
-                             QDBusConnection::ExportScriptableSlots |
-                                 QDBusConnection::ExportScriptableSignals |
-                                 QDBusConnection::ExportAllProperties)) {
-        if (TraceOn()) TraceLine("tray sni refused cannot export " + TraceText(service_));
-        bus_.unregisterObject(kItemPath);
-        bus_.unregisterService(service_);
+    if (m_exported) return;
+    if (!m_bus.registerService(m_service) ||
+        !m_bus.registerObject(kItemPath, this,
+                              QDBusConnection::ExportScriptableSlots |
+                                  QDBusConnection::ExportScriptableSignals |
+                                  QDBusConnection::ExportAllProperties) ||
+        !m_bus.registerObject(kMenuPath, &m_menu,
+                              QDBusConnection::ExportScriptableSlots |
+                                  QDBusConnection::ExportScriptableSignals |
+                                  QDBusConnection::ExportAllProperties)) {
+        if (TraceOn()) TraceLine("tray sni refused cannot export " + TraceText(m_service));
+        m_bus.unregisterObject(kItemPath);
+        m_bus.unregisterService(m_service);
         return;
     }
-    exported_ = true;
-    pacer_.Changed(NowMs());  // the first read of the tip is the host's own
+    m_exported = true;
+    m_pacer.Changed(NowMs());  // the first read of the tip is the host's own
     Register();
 }
 
 void StatusNotifierItem::Register() {
-    ++attempts_;
+    ++m_attempts;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
                                        QStringLiteral("RegisterStatusNotifierItem"));
-    call << service_;
-    auto* watch = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    call << m_service;
+    auto* watch = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watch, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<> reply = *w;
         if (!reply.isError()) {
-            if (TraceOn()) TraceLine("tray shown sni " + TraceText(service_));
+            if (TraceOn()) TraceLine("tray shown sni " + TraceText(m_service));
             return;
         }
-        if (attempts_ < kAttempts) {
-            retry_.start();
+        if (m_attempts < kAttempts) {
+            m_retry.start();
             return;
         }
         if (TraceOn()) TraceLine("tray sni refused " + TraceText(reply.error().message()));

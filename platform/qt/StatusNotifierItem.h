@@ -52,7 +52,7 @@ class StatusNotifierItem final : public QObject, public ITrayIcon {
     void show() override;
 
     // The bus name that the watcher was given.
-    const QString& Service() const { return service_; }
+    const QString& Service() const { return m_service; }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("quillmere"); }
@@ -61,7 +61,7 @@ class StatusNotifierItem final : public QObject, public ITrayIcon {
     int windowId() const { return 0; }
     QString noName() const { return {}; }
     sni::Pixmaps noPixmaps() const { return {}; }
-    sni::Pixmaps iconPixmap() const { return pixmaps_; }
+    sni::Pixmaps iconPixmap() const { return m_pixmaps; }
     sni::ToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
@@ -85,16 +85,16 @@ class StatusNotifierItem final : public QObject, public ITrayIcon {
     void Click(std::uint32_t mouseMessage);
     void SendTip();
 
-    QDBusConnection bus_;
-    QString service_;
-    bool exported_ = false;
-    int attempts_ = 0;
-    DBusMenu menu_;
-    sni::Pixmaps pixmaps_;
-    QString tip_;
-    TipPacer pacer_{kTipPeriodMs};
-    QTimer tipHold_;
-    QTimer retry_;
+    QDBusConnection m_bus;
+    QString m_service;
+    bool m_exported = false;
+    int m_attempts = 0;
+    DBusMenu m_menu;
+    sni::Pixmaps m_pixmaps;
+    QString m_tip;
+    TipPacer m_pacer{kTipPeriodMs};
+    QTimer m_tipHold;
+    QTimer m_retry;
 };
 
 }  // namespace qm::qt

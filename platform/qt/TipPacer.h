@@ -16,37 +16,37 @@ class TipPacer {
         std::int64_t waitMs;  // for HoldThenFlush: when to call Flush
     };
 
-    explicit TipPacer(std::int64_t periodMs) : periodMs_(periodMs) {}
+    explicit TipPacer(std::int64_t periodMs) : m_periodMs(periodMs) {}
 
     // The tip changed at nowMs.
     Decision Changed(std::int64_t nowMs) {
-        if (held_) return {Step::AlreadyHeld, 0};
-        if (!sent_ || nowMs - lastSentMs_ >= periodMs_) {
+        if (m_held) return {Step::AlreadyHeld, 0};
+        if (!m_sent || nowMs - m_lastSentMs >= m_periodMs) {
             Sent(nowMs);
             return {Step::SendNow, 0};
         }
-        held_ = true;
-        return {Step::HoldThenFlush, lastSentMs_ + periodMs_ - nowMs};
+        m_held = true;
+        return {Step::HoldThenFlush, m_lastSentMs + m_periodMs - nowMs};
     }
 
     // The hold has ended at nowMs: true when the latest tip goes out now.
     bool Flush(std::int64_t nowMs) {
-        if (!held_) return false;
-        held_ = false;
+        if (!m_held) return false;
+        m_held = false;
         Sent(nowMs);
         return true;
     }
 
   private:
     void Sent(std::int64_t nowMs) {
-        sent_ = true;
-        lastSentMs_ = nowMs;
+        m_sent = true;
+        m_lastSentMs = nowMs;
     }
 
-    std::int64_t periodMs_;
-    bool sent_ = false;
-    bool held_ = false;
-    std::int64_t lastSentMs_ = 0;
+    std::int64_t m_periodMs;
+    bool m_sent = false;
+    bool m_held = false;
+    std::int64_t m_lastSentMs = 0;
 };
 
 }  // namespace qm::qt

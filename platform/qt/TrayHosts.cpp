@@ -16,30 +16,30 @@ bool WatcherOnBus(const QDBusConnection& bus) {
 }  // namespace
 
 TrayHosts::TrayHosts(QDBusConnection bus)
-    : bus_(std::move(bus)),
-      watcher_(
-          kWatcher, bus_,
+    : m_bus(std::move(bus)),
+      m_watcher(
+          kWatcher, m_bus,
           QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
-    offer_ = {WatcherOnBus(bus_), XEmbedTrayPresent()};
+    m_offer = {WatcherOnBus(m_bus), XEmbedTrayPresent()};
     // A panel that goes takes both kinds of tray with it: look at both.
-    connect(&watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         Update({true, XEmbedTrayPresent()});
     });
-    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         Update({false, XEmbedTrayPresent()});
     });
     if (OnX11()) {
-        poll_.setInterval(kXEmbedPollMs);
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            Update({offer_.statusNotifier, XEmbedTrayPresent()});
+        m_poll.setInterval(kXEmbedPollMs);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            Update({m_offer.statusNotifier, XEmbedTrayPresent()});
         });
-        poll_.start();
+        m_poll.start();
     }
 }
 
 void TrayHosts::Update(TrayOffer now) {
-    if (now.statusNotifier == offer_.statusNotifier && now.xembed == offer_.xembed) return;
-    offer_ = now;
+    if (now.statusNotifier == m_offer.statusNotifier && now.xembed == m_offer.xembed) return;
+    m_offer = now;
     emit changed();
 }
 

@@ -23,8 +23,8 @@ class TrayHosts : public QObject {
 
     explicit TrayHosts(QDBusConnection bus);
 
-    TrayOffer Offer() const { return offer_; }
-    QDBusConnection Bus() const { return bus_; }
+    TrayOffer Offer() const { return m_offer; }
+    QDBusConnection Bus() const { return m_bus; }
 
   signals:
     void changed();
@@ -32,10 +32,10 @@ class TrayHosts : public QObject {
   private:
     void Update(TrayOffer now);
 
-    QDBusConnection bus_;
-    QDBusServiceWatcher watcher_;
-    QTimer poll_;
-    TrayOffer offer_;
+    QDBusConnection m_bus;
+    QDBusServiceWatcher m_watcher;
+    QTimer m_poll;
+    TrayOffer m_offer;
 };
 
 }  // namespace qm::qt

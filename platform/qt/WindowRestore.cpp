@@ -20,66 +20,66 @@ bool OnWayland() {
 }  // namespace
 
 void WindowRestore::Show(WindowState state) {
-    if (phase_ == Phase::NeverShown) {
-        if (const QScreen* screen = window_.screen())
-            window_.move(screen->availableGeometry().center() - window_.rect().center());
-        phase_ = Phase::Shown;
-    } else if (phase_ == Phase::HiddenMinimized && state == WindowState::Normal &&
-               !window_.isVisible()) {
-        StartNormal(window_);
-        phase_ = Phase::Settling;
-        QTimer::singleShot(kSettleMs, &window_, [this] {
-            if (phase_ == Phase::Settling) phase_ = Phase::Shown;
+    if (m_phase == Phase::NeverShown) {
+        if (const QScreen* screen = m_window.screen())
+            m_window.move(screen->availableGeometry().center() - m_window.rect().center());
+        m_phase = Phase::Shown;
+    } else if (m_phase == Phase::HiddenMinimized && state == WindowState::Normal &&
+               !m_window.isVisible()) {
+        StartNormal(m_window);
+        m_phase = Phase::Settling;
+        QTimer::singleShot(kSettleMs, &m_window, [this] {
+            if (m_phase == Phase::Settling) m_phase = Phase::Shown;
         });
-    } else if (phase_ != Phase::Settling) {
-        phase_ = Phase::Shown;
+    } else if (m_phase != Phase::Settling) {
+        m_phase = Phase::Shown;
     }
-    window_.show();
-    if (frontPending_) {
-        frontPending_ = false;
+    m_window.show();
+    if (m_frontPending) {
+        m_frontPending = false;
         Front();
     }
 }
 
 void WindowRestore::Hide(WindowState state) {
-    phase_ = state == WindowState::Minimized ? Phase::HiddenMinimized : Phase::Hidden;
-    window_.hide();
+    m_phase = state == WindowState::Minimized ? Phase::HiddenMinimized : Phase::Hidden;
+    m_window.hide();
 }
 
 bool WindowRestore::UndoStaleMinimize(WindowState state) {
-    if (phase_ != Phase::Settling || state != WindowState::Normal ||
-        !(window_.windowState() & Qt::WindowMinimized))
+    if (m_phase != Phase::Settling || state != WindowState::Normal ||
+        !(m_window.windowState() & Qt::WindowMinimized))
         return false;
-    phase_ = Phase::Shown;
-    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-    window_.show();
+    m_phase = Phase::Shown;
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    m_window.show();
     return true;
 }
 
 void WindowRestore::BringToFront() {
-    if (!window_.isVisible()) {
-        frontPending_ = true;
+    if (!m_window.isVisible()) {
+        m_frontPending = true;
         return;
     }
-    if (OnWayland() && !window_.isActiveWindow()) {
+    if (OnWayland() && !m_window.isActiveWindow()) {
         if (TraceOn()) TraceLine("window mapped again");
-        window_.hide();
-        window_.show();
+        m_window.hide();
+        m_window.show();
     }
     Front();
 }
 
 bool WindowRestore::ComeBackMinimized() {
-    if (phase_ != Phase::Hidden && phase_ != Phase::HiddenMinimized) return false;
-    phase_ = Phase::Shown;
-    window_.setWindowState(window_.windowState() | Qt::WindowMinimized);
-    window_.show();
+    if (m_phase != Phase::Hidden && m_phase != Phase::HiddenMinimized) return false;
+    m_phase = Phase::Shown;
+    m_window.setWindowState(m_window.windowState() | Qt::WindowMinimized);
+    m_window.show();
     return true;
 }
 
 void WindowRestore::Front() {
-    window_.raise();
-    window_.activateWindow();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 }  // namespace qm::qt

@@ -20,9 +20,9 @@ class WindowRestore {
         Settling,         // shown again from HiddenMinimized; a minimize now is the mark's
     };
 
-    explicit WindowRestore(QWidget& window) : window_(window) {}
+    explicit WindowRestore(QWidget& window) : m_window(window) {}
 
-    Phase Current() const { return phase_; }
+    Phase Current() const { return m_phase; }
 
     // state: the window state that the toolkit keeps at the time.
     void Show(WindowState state);
@@ -41,10 +41,10 @@ class WindowRestore {
   private:
     void Front();
 
-    QWidget& window_;
-    Phase phase_ = Phase::NeverShown;
+    QWidget& m_window;
+    Phase m_phase = Phase::NeverShown;
     // A hidden window cannot take the focus; it does when it is shown next.
-    bool frontPending_ = false;
+    bool m_frontPending = false;
 };
 
 }  // namespace qm::qt

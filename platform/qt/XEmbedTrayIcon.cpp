@@ -3,7 +3,7 @@
 namespace qm::qt {
 
 XEmbedTrayIcon::XEmbedTrayIcon() {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
+    QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          const std::uint32_t code = NotificationArea::CallbackCode(reason);
                          if (listener && code != 0) listener->IconClicked(code);
@@ -11,7 +11,7 @@ XEmbedTrayIcon::XEmbedTrayIcon() {
 }
 
 void XEmbedTrayIcon::setToolTip(const QString& tip) {
-    icon_.setToolTip(tip);
+    m_icon.setToolTip(tip);
 }
 
 }  // namespace qm::qt

@@ -11,13 +11,13 @@ class XEmbedTrayIcon final : public ITrayIcon {
   public:
     XEmbedTrayIcon();
 
-    void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
+    void setIcon(const QIcon& icon) override { m_icon.setIcon(icon); }
     void setToolTip(const QString& tip) override;
-    void setContextMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
-    void show() override { icon_.show(); }
+    void setContextMenu(QMenu* menu) override { m_icon.setContextMenu(menu); }
+    void show() override { m_icon.show(); }
 
   private:
-    QSystemTrayIcon icon_;
+    QSystemTrayIcon m_icon;
 };
 
 }  // namespace qm::qt

@@ -58,7 +58,7 @@ class QtRig final : public Rig {
 
     struct Offscreen {
         Offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
-    } offscreen_;
+    } m_offscreen;
 
   public:
     qm::qt::QtToolkit kit;
