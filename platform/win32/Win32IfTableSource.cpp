@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "IfTableLayout.h"
+#include "TextCodec.h"
 #include "Win32Platform.h"
 
 namespace qm::win {
@@ -10,9 +11,7 @@ namespace qm::win {
 namespace {
 
 std::string Utf8Of(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
+    return ToUtf8({reinterpret_cast<const char16_t*>(text.data()), text.size()});
 }
 
 }  // namespace
