@@ -11,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     qm::win::Win32Toolkit toolkit;
     qm::frmInterfaces form(toolkit,
                            qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),
-                                     qm::win::MakeAnsiDecoder()});
+                                     qm::win::MakeAnsiDecoder()},
+                           qm::win::MakeDateTimeText());
     return toolkit.Run(form);
 }

@@ -10,6 +10,7 @@ icon away. A scratch Wine prefix and its own wineserver, both gone at the end.
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -145,6 +146,11 @@ def body(session):
     rows = [l for l in lines if l.startswith("row ")]
     if len(rows) != 21:
         raise Failure(f"{len(rows)} rows, not 21: {rows}")
+    # The last change in the system's own text of the user's locale: a
+    # four-digit year, where the locale-free text has two.
+    last_change = [l for l in lines if l.startswith("cell 9 ")]
+    if not last_change or not re.search(r"\b\d{4}\b", last_change[0]):
+        raise Failure(f"the last change is not in the locale's own text: {last_change[:1]}")
     shown_at = lines.index("shown 1")
     first = {int(l.split()[1]) for l in lines[:shown_at] if l.startswith("cell ")}
     if first != set(range(1, 22)):
