@@ -4,7 +4,17 @@
 
 namespace qm::qt {
 
+QByteArray PreferredPlatform() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("x11"))
+        return {};
+    return "wayland;xcb";
+}
+
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    if (const QByteArray platform = PreferredPlatform(); !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));

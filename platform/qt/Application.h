@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QByteArray>
+
 class QApplication;
 
 namespace qm::qt {
@@ -11,6 +13,12 @@ namespace qm::qt {
 // Wayland app id and the tray's id, is "quillmere" whatever the binary is
 // called. Make it before anything else of Qt.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
+
+// The platform that MakeApplication hands Qt, or empty for Qt's own choice.
+// Qt takes X11 (through Xwayland, or nothing without it) unless the session
+// says Wayland; the window and the tray work natively there, so a Wayland
+// display wins wherever the user chose no platform and the session is not X11.
+QByteArray PreferredPlatform();
 
 // The process's one application object, made as above on first use: the
 // toolkit, its message boxes and tests share it. argc may be null (a default

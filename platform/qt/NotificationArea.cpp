@@ -164,12 +164,17 @@ void NotificationArea::PollForArea() {
     if (m_icon) {
         const bool hostThere =
             m_kind == TrayKind::StatusNotifier ? offer.statusNotifier : offer.xembed;
-        if (hostThere) return;
-        if (TraceOn()) TraceLine("tray host gone");
+        // A StatusNotifierItem host draws our own tip and menu: the icon moves
+        // there from an XEmbed tray as soon as one appears (a panel that offers
+        // both may take the XEmbed selection first).
+        if (hostThere && !(m_kind == TrayKind::XEmbed && offer.statusNotifier)) return;
         m_icon.reset();
         m_kind = TrayKind::None;
-        if (m_listener) m_listener->TrayGone();
-        if (!m_added) return;  // the listener may have unloaded the window
+        if (!hostThere) {
+            if (TraceOn()) TraceLine("tray host gone");
+            if (m_listener) m_listener->TrayGone();
+            if (!m_added) return;  // the listener may have unloaded the window
+        }
     }
     // Qt's tray icon is made only while no watcher is on the bus: Qt then
     // settles for the XEmbed tray for the rest of the run.

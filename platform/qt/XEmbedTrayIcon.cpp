@@ -1,8 +1,28 @@
 #include "XEmbedTrayIcon.h"
 
+#include <cstring>
+
+#include <QApplication>
+#include <QWidget>
+
 namespace qm::qt {
 
+namespace {
+
+// The window that Qt docks into the tray; one icon per process.
+QWidget* DockedWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0) return w;
+    return nullptr;
+}
+
+constexpr int kNamingMs = 250;
+
+}  // namespace
+
 XEmbedTrayIcon::XEmbedTrayIcon() {
+    m_naming.setInterval(kNamingMs);
+    QObject::connect(&m_naming, &QTimer::timeout, &m_icon, [this] { NameDockedWindow(); });
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          const std::uint32_t code = NotificationArea::CallbackCode(reason);
@@ -12,6 +32,21 @@ XEmbedTrayIcon::XEmbedTrayIcon() {
 
 void XEmbedTrayIcon::setToolTip(const QString& tip) {
     m_icon.setToolTip(tip);
+    m_tip = tip;
+    NameDockedWindow();
+}
+
+void XEmbedTrayIcon::show() {
+    m_icon.show();
+    NameDockedWindow();
+    m_naming.start();
+}
+
+void XEmbedTrayIcon::NameDockedWindow() {
+    // Trays that pass XEmbed icons on to a StatusNotifierItem host (lxqt-panel's,
+    // KDE's proxy) show the docked window's name as the tip: name it so.
+    QWidget* docked = DockedWindow();
+    if (docked && docked->windowTitle() != m_tip) docked->setWindowTitle(m_tip);
 }
 
 }  // namespace qm::qt

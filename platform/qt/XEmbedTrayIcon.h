@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "NotificationArea.h"
 
@@ -14,10 +15,16 @@ class XEmbedTrayIcon final : public ITrayIcon {
     void setIcon(const QIcon& icon) override { m_icon.setIcon(icon); }
     void setToolTip(const QString& tip) override;
     void setContextMenu(QMenu* menu) override { m_icon.setContextMenu(menu); }
-    void show() override { m_icon.show(); }
+    void show() override;
 
   private:
+    void NameDockedWindow();
+
     QSystemTrayIcon m_icon;
+    QString m_tip;
+    // Qt makes the docked window when a tray takes the icon, and anew for
+    // every tray that follows; each needs the name.
+    QTimer m_naming;
 };
 
 }  // namespace qm::qt

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "Application.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
@@ -87,9 +89,11 @@ class Toolkit : public ::testing::Test {
     void SetUp() override {
         qm::ResetEventErrors();
         CountingIcon::Reset();
-        toolkit.Tray().SetIconFactory(
-            [](qm::qt::TrayKind) { return std::make_unique<CountingIcon>(); });
-        toolkit.Tray().SetOffer([this] { return qm::qt::TrayOffer{false, areaPresent}; });
+        toolkit.Tray().SetIconFactory([this](qm::qt::TrayKind kind) {
+            kinds.push_back(kind);
+            return std::make_unique<CountingIcon>();
+        });
+        toolkit.Tray().SetOffer([this] { return qm::qt::TrayOffer{sniPresent, areaPresent}; });
         toolkit.Tray().SetHostDrawsMenu([this] { return hostDrawsMenu; });
         toolkit.Create(form);
         window = toolkit.Window();
@@ -105,7 +109,9 @@ class Toolkit : public ::testing::Test {
     QtToolkit toolkit;
     qm::qt::FormWindow* window = nullptr;
     bool areaPresent = true;
+    bool sniPresent = false;
     bool hostDrawsMenu = false;
+    std::vector<qm::qt::TrayKind> kinds;  // of the icons made, in order
 };
 
 TEST_F(Toolkit, SettingTheIndexRaisesTheClickBeforeItReturns) {
@@ -321,6 +327,47 @@ TEST_F(Toolkit, AnAddWithoutAnAreaWaitsForOne) {
     EXPECT_EQ(toolkit.Tray().Picture(), 2);
 }
 
+TEST_F(Toolkit, TheIconFollowsTraysThatComeAndGoAndTheWindowStaysWithinReach) {
+    using qm::qt::TrayKind;
+    areaPresent = false;
+    toolkit.Show();
+    ASSERT_NE(Notify(shell::kNimAdd, toolkit.ImageList1IconHandle(4), "tip"), 0);
+    toolkit.SetWindowState(qm::WindowState::Minimized);
+    toolkit.Hide();
+    SpinFor(100);
+    struct Step {
+        const char* what;
+        bool sni, xembed;
+        TrayKind kind;  // of the icon shown after the step
+        int made;       // icons made so far
+        bool visible;   // the window
+    };
+    const Step steps[] = {
+        {"an XEmbed tray comes", false, true, TrayKind::XEmbed, 1, false},
+        {"a watcher joins it", true, true, TrayKind::StatusNotifier, 2, false},
+        {"the XEmbed tray goes", true, false, TrayKind::StatusNotifier, 2, false},
+        {"the watcher goes too", false, false, TrayKind::None, 2, true},
+        {"an XEmbed tray comes again", false, true, TrayKind::XEmbed, 3, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        sniPresent = s.sni;
+        areaPresent = s.xembed;
+        toolkit.Tray().PollForArea();
+        SpinFor(100);
+        EXPECT_EQ(toolkit.Tray().Kind(), s.kind);
+        EXPECT_EQ(kinds.size(), static_cast<std::size_t>(s.made));
+        EXPECT_EQ(CountingIcon::live, s.kind == TrayKind::None ? 0 : 1);
+        EXPECT_EQ(window->isVisible(), s.visible);
+        EXPECT_EQ(toolkit.GetWindowState(), qm::WindowState::Minimized)
+            << "back on screen, but not minimized";
+    }
+    EXPECT_EQ(kinds, (std::vector<TrayKind>{TrayKind::XEmbed, TrayKind::StatusNotifier,
+                                            TrayKind::XEmbed}));
+    EXPECT_EQ(CountingIcon::last->tip.toStdString(), "tip");
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+}
+
 TEST_F(Toolkit, TheTimerTicksOnlyAfterLoadAndWhileHidden) {
     form.inside["Form_Load"] = [] { SpinFor(600); };
     toolkit.Load();
@@ -349,6 +396,44 @@ TEST_F(Toolkit, AnErrorInAHandlerIsReportedAndTheProgramGoesOn) {
     toolkit.SetComboListIndex(0);
     EXPECT_EQ(qm::LastEventError(), "Combo1_Click: cannot read");
     EXPECT_EQ(toolkit.ComboListIndex(), 0);
+}
+
+TEST(Application, TakesAWaylandDisplayNativelyUnlessTheUserOrTheSessionSaysOtherwise) {
+    struct Case {
+        const char* name;
+        const char* platform;     // QT_QPA_PLATFORM, null: unset
+        const char* wayland;      // WAYLAND_DISPLAY
+        const char* sessionType;  // XDG_SESSION_TYPE
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"a Wayland display", nullptr, "wayland-1", nullptr, "wayland;xcb"},
+        {"a Wayland session", nullptr, "wayland-0", "wayland", "wayland;xcb"},
+        {"the user's own platform", "xcb", "wayland-1", nullptr, ""},
+        {"an X11 session with a stray Wayland display", nullptr, "wayland-1", "x11", ""},
+        {"no Wayland display", nullptr, nullptr, "wayland", ""},
+        {"an empty Wayland display", nullptr, "", nullptr, ""},
+    };
+    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"),
+                                qgetenv("XDG_SESSION_TYPE")};
+    const char* names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* values[] = {c.platform, c.wayland, c.sessionType};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_EQ(qm::qt::PreferredPlatform().toStdString(), c.chosen);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            unsetenv(names[i]);
+        else
+            setenv(names[i], saved[i].constData(), 1);
+    }
 }
 
 }  // namespace

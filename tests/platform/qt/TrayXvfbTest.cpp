@@ -90,7 +90,7 @@ class TrayOnXvfb : public ::testing::Test {
     static void SetUpTestSuite() {
         const char* h = std::getenv("QM_TRAY_HOST");
         hostName = h ? h : "trayer";
-        for (const char* tool : {"Xvfb", "openbox", hostName.c_str(), "xdotool", "import"})
+        for (const char* tool : {"Xvfb", "openbox", hostName.c_str(), "xdotool", "import", "xprop"})
             if (!OnPath(tool)) skip += std::string(skip.empty() ? "" : ", ") + tool;
         if (!skip.empty()) {
             skip = "not installed: " + skip;
@@ -172,6 +172,18 @@ class TrayOnXvfb : public ::testing::Test {
         return {};
     }
 
+    // The docked window's name, as the tray reads it from X (_NET_WM_NAME).
+    static QString DockedName() {
+        QWidget* w = IconWidget();
+        if (!w) return {};
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(w->winId()), "_NET_WM_NAME"});
+        xprop.waitForFinished(5000);
+        const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        const auto quote = out.indexOf('"');
+        return quote < 0 ? out : out.mid(quote + 1, out.lastIndexOf('"') - quote - 1);
+    }
+
     static void Xdotool(const QStringList& args) {
         QProcess::execute("xdotool", args);
         SpinFor(50);
@@ -223,9 +235,12 @@ TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
     EXPECT_GT(Count(place, kYellow, "added"), 0)
         << "picture 4's lit screens not seen at " << place.x() << "," << place.y();
     Hover(place, "Bytes received: 0 Bytes sent: 0");
+    // Trays that hand XEmbed icons on to a StatusNotifierItem host show this name.
+    EXPECT_EQ(DockedName(), "Bytes received: 0 Bytes sent: 0");
 
     ASSERT_NE(Notify(shell::kNimModify, 1, "Bytes received: 1234 Bytes sent: 56"), 0);
     SpinFor(500);
+    EXPECT_EQ(DockedName(), "Bytes received: 1234 Bytes sent: 56");
     EXPECT_EQ(Count(place, kYellow), 0) << "a lit screen is still shown after picture 1";
     EXPECT_GT(Count(place, kOlive, "modified"), 0) << "picture 1's unlit screens not seen";
     Hover(place, "Bytes received: 1234 Bytes sent: 56");
