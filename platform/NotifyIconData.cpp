@@ -31,8 +31,8 @@ std::array<std::uint8_t, shell::kRecordSize> NotifyIconData::Encode() const {
     WriteU32(bytes.data() + kUFlagsOffset, uFlags);
     WriteU32(bytes.data() + kUCallbackMessageOffset, uCallbackMessage);
     WriteU32(bytes.data() + kHIconOffset, hIcon);
-    std::transform(szTip.m_chars.begin(), szTip.m_chars.end(), bytes.begin() + kSzTipOffset,
-                   TipByte);
+    const auto tip = TipBytes();
+    std::copy(tip.begin(), tip.end(), bytes.begin() + kSzTipOffset);
     return bytes;
 }
 
@@ -49,10 +49,15 @@ NotifyIconData NotifyIconData::Decode(const std::uint8_t* record) {
     return r;
 }
 
-std::string NotifyIconData::Tip() const {
-    std::string bytes(TipField::kSize, '\0');
+std::array<std::uint8_t, shell::kSzTipSize> NotifyIconData::TipBytes() const {
+    std::array<std::uint8_t, shell::kSzTipSize> bytes{};
     std::transform(szTip.m_chars.begin(), szTip.m_chars.end(), bytes.begin(), TipByte);
-    return std::string(UpToFirstNul(bytes));
+    return bytes;
+}
+
+std::string NotifyIconData::Tip() const {
+    const auto bytes = TipBytes();
+    return std::string(UpToFirstNul({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
 }
 
 }  // namespace qm

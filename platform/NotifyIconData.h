@@ -77,6 +77,9 @@ struct NotifyIconData {
     // the character of that code.
     static NotifyIconData Decode(const std::uint8_t* record);
 
+    // The tip's 64 bytes as the record holds them: the text, its NUL and the
+    // spaces behind it.
+    std::array<std::uint8_t, shell::kSzTipSize> TipBytes() const;
     // The tip's bytes up to the first zero byte, as the shell shows them.
     std::string Tip() const;
 };

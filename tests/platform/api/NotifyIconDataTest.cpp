@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -91,6 +92,10 @@ TEST(NotifyIconData, DecodeReadsBackWhatEncodeWrote) {
     EXPECT_EQ(back.hIcon, 0xFFFFFFFFu);
     EXPECT_EQ(back.szTip.Text(), nid.szTip.Text());
     EXPECT_EQ(back.Tip(), "Bytes received: 5 Bytes sent: 0");
+    const auto tip = back.TipBytes();
+    EXPECT_TRUE(std::equal(tip.begin(), tip.end(), bytes.begin() + shell::kSzTipOffset));
+    EXPECT_EQ(tip[31], 0);
+    EXPECT_EQ(tip[63], ' ');
     EXPECT_EQ(back.Encode(), bytes);
 }
 

@@ -11,6 +11,7 @@
 
 #include "IfTableLayout.h"
 #include "LinkRows.h"
+#include "TextCodec.h"
 
 namespace qm::lnx::detail {
 namespace {
@@ -207,28 +208,22 @@ TEST(FillCounters, TakesEachCounterModulo32Bits) {
     iftable::Row row;
     row.outNUcastPkts = 77;
     FillCounters(row, c);
-    // As the reader finds them in the row's bytes.
-    auto at = [&](std::size_t off) {
-        std::array<std::uint8_t, kRowSize> bytes{};
-        iftable::WriteRow(row, bytes.data());
-        return ReadU32(bytes.data() + off);
-    };
-    EXPECT_EQ(at(kInOctetsOffset), 5u);
-    EXPECT_EQ(at(kInUcastPktsOffset), 7u);
-    EXPECT_EQ(at(kInNUcastPktsOffset), 3u);
-    EXPECT_EQ(at(kInDiscardsOffset), 4u);
-    EXPECT_EQ(at(kInErrorsOffset), 6u);
-    EXPECT_EQ(at(kInUnknownProtosOffset), 7u);
-    EXPECT_EQ(at(kOutOctetsOffset), 1000u);
-    EXPECT_EQ(at(kOutUcastPktsOffset), 20u);
-    EXPECT_EQ(at(kOutNUcastPktsOffset), 0u);
-    EXPECT_EQ(at(kOutDiscardsOffset), 8u);
-    EXPECT_EQ(at(kOutErrorsOffset), 9u);
+    EXPECT_EQ(row.inOctets, 5u);
+    EXPECT_EQ(row.inUcastPkts, 7u);
+    EXPECT_EQ(row.inNUcastPkts, 3u);
+    EXPECT_EQ(row.inDiscards, 4u);
+    EXPECT_EQ(row.inErrors, 6u);
+    EXPECT_EQ(row.inUnknownProtos, 7u);
+    EXPECT_EQ(row.outOctets, 1000u);
+    EXPECT_EQ(row.outUcastPkts, 20u);
+    EXPECT_EQ(row.outNUcastPkts, 0u);
+    EXPECT_EQ(row.outDiscards, 8u);
+    EXPECT_EQ(row.outErrors, 9u);
 
     // More multicast than packets (a driver counting them apart) is no unicast at all.
     c.multicast = 11;
     FillCounters(row, c);
-    EXPECT_EQ(at(kInUcastPktsOffset), 0u);
+    EXPECT_EQ(row.inUcastPkts, 0u);
 }
 
 TEST(Codes, TypesOfLinks) {
@@ -354,27 +349,22 @@ TEST(FillStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
         l.addressLen = c.addressLen;
         l.address[0] = 0x02;
         // What a link described before leaves behind.
-        iftable::Row fields;
-        fields.name = std::u16string(300, u'x');
-        fields.physAddr.fill(0xEE);
-        fields.descr.fill(0xEE);
-        FillStaticFields(fields, l, StaticFields{6, 1000, 5, "desc"});
-        std::array<std::uint8_t, kRowSize> row;
-        row.fill(0xEE);
-        iftable::WriteRow(fields, row.data());
-        EXPECT_EQ(ReadU32(row.data() + kPhysAddrLenOffset), c.rowLen) << c.name;
-        EXPECT_EQ(ReadU32(row.data() + kIndexOffset), 9u) << c.name;
-        EXPECT_EQ(ReadU32(row.data() + kAdminStatusOffset), 1u) << c.name;
-        EXPECT_EQ(ReadU32(row.data() + kOutQLenOffset), 0u) << c.name;
-        EXPECT_EQ(ReadU32(row.data() + kDescrLenOffset), 4u) << c.name;
-        // The name is NUL-filled to the end of its field, the description too.
-        const std::size_t len = std::strlen(c.name);
-        for (std::size_t i = 0; i < len; ++i)
-            EXPECT_EQ(row[kNameOffset + 2 * i], static_cast<std::uint8_t>(c.name[i])) << c.name;
-        for (std::size_t i = 2 * len; i < 2 * kNameUnits; ++i)
-            ASSERT_EQ(row[kNameOffset + i], 0) << c.name << " at " << i;
+        iftable::Row row;
+        row.name = std::u16string(300, u'x');
+        row.physAddr.fill(0xEE);
+        row.descr.fill(0xEE);
+        FillStaticFields(row, l, StaticFields{6, 1000, 5, "desc"});
+        EXPECT_EQ(row.physAddrLen, c.rowLen) << c.name;
+        EXPECT_EQ(row.index, 9u) << c.name;
+        EXPECT_EQ(row.adminStatus, 1u) << c.name;
+        EXPECT_EQ(row.outQLen, 0u) << c.name;
+        EXPECT_EQ(row.descrLen, 4u) << c.name;
+        // The name and the description replace the earlier ones whole.
+        EXPECT_EQ(row.name, ToU16(c.name)) << c.name;
+        for (std::size_t i = c.rowLen; i < kPhysAddrSize; ++i)
+            ASSERT_EQ(row.physAddr[i], 0) << c.name << " at " << i;
         for (std::size_t i = 4; i < kDescrSize; ++i)
-            ASSERT_EQ(row[kDescrOffset + i], 0) << c.name << " at " << i;
+            ASSERT_EQ(row.descr[i], 0) << c.name << " at " << i;
     }
 }
 
