@@ -4,7 +4,7 @@
 The window shows its 21 rows, its tray icon docks in tint2 (Wine's XEmbed
 tray), "&Hide" unmaps the window, a left click on the icon brings it back,
 and the icon's menu item "&Exit" ends the program with code 0 and takes the
-icon away. A scratch Wine prefix and its own wineserver, both gone at the end.
+icon away; so do "E&xit" by its key and the close box in two more runs. A scratch Wine prefix and its own wineserver, both gone at the end.
 """
 
 import argparse
@@ -215,6 +215,23 @@ def body(session):
         raise Failure("no tray delete before the end\n" + trace.tail())
     wait_for(lambda: tray_icon(display) is None, 10, "the tray icon gone from tint2")
     log("exit code 0, tray icon gone")
+
+    # Again, ended by the window's own keys: "E&xit" by Alt+X, then the close box.
+    for name, keys in (("exit-key", "alt+x"), ("close-box", "alt+F4")):
+        program = WineProgram(session, wine, os.path.join(args.logs, f"e2e-wine-{name}.trace"))
+        window = program.expect(lambda: find_window(display) if program.trace.shown else None, 60,
+                                f'the window again, to end it by {keys}')
+        program.expect(lambda: tray_icon(display), 20, "the tray icon docked again")
+        display.x("xdotool", "windowactivate", "--sync", window["id"], "key", keys)
+        try:
+            code = program.proc.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still runs 15 s after {keys}\n" + program.trace.tail())
+        program.reader.join(5)
+        if code != 0 or not program.trace.has(lambda l: l == "tray delete"):
+            raise Failure(f"{keys} ended the program with {code}\n" + program.trace.tail())
+        wait_for(lambda: tray_icon(display) is None, 10, f"the tray icon gone after {keys}")
+        log(f"{keys}: exit code 0 after {program.times['shown 1']:.2f} s to the window, tray icon gone")
 
 
 if __name__ == "__main__":

@@ -60,34 +60,29 @@ HFONT DesignFont(const wchar_t* face, bool bold, BYTE charset, UINT dpi) {
     return CreateFontIndirectW(&lf);
 }
 
-// The design's self-sizing "Bytes received:" records how wide the design's
-// font set it. A face that runs wider here (another Tahoma, or a stand-in for
-// it) is narrowed until that caption fits again, so that every caption keeps
-// its design place.
+// The self-sizing "Bytes received:" must leave the total beside it clear. A
+// face that runs wider here than the design's (another Tahoma, or a stand-in
+// for it) is made a pixel smaller at a time until that caption fits: its
+// glyphs then still draw within what they measure, which a narrowed face's
+// do not.
 HFONT FittedDesignFont(const wchar_t* face, UINT dpi, double twipsPerPixel) {
-    HFONT font = DesignFont(face, false, DEFAULT_CHARSET, dpi);
     const wchar_t caption[] = L"Bytes received:";
-    const int room = ToPixels(kLabel1.width, twipsPerPixel);
+    const int room = ToPixels(kLblRecv.left - kLabel1.left, twipsPerPixel);
+    LOGFONTW lf{};
+    HFONT font = DesignFont(face, false, DEFAULT_CHARSET, dpi);
+    GetObjectW(font, sizeof(lf), &lf);
+    const LONG smallest = lf.lfHeight * 3 / 4;  // heights are negative
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &size);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    if (size.cx > room && tm.tmAveCharWidth > 0) {
-        LOGFONTW lf{};
-        GetObjectW(font, sizeof(lf), &lf);
-        for (LONG width = tm.tmAveCharWidth * room / size.cx + 1; width > 0; --width) {
-            lf.lfWidth = width;
-            HFONT narrower = CreateFontIndirectW(&lf);
-            old = SelectObject(dc, narrower);
-            GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &size);
-            SelectObject(dc, old);
-            DeleteObject(font);
-            font = narrower;
-            if (size.cx <= room) break;
-        }
+    for (;;) {
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, caption, static_cast<int>(wcslen(caption)), &r,
+                  DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        if (r.right <= room || lf.lfHeight >= smallest) break;
+        ++lf.lfHeight;
+        DeleteObject(font);
+        font = CreateFontIndirectW(&lf);
     }
     ReleaseDC(nullptr, dc);
     return font;
@@ -119,6 +114,19 @@ HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, in
 constexpr Twips kWindowOrigin{0, 0, 0, 0};
 
 }  // namespace
+
+SIZE CaptionSize(HWND label, const std::wstring& caption) {
+    // Measured as the label draws it: a narrowed face's glyphs can run past
+    // the sum of their advances, and the last one would be cut.
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
 
 UINT DpiOf(HWND hwnd) {
     using ForWindow = UINT(WINAPI*)(HWND);
@@ -208,13 +216,8 @@ void FormWindow::PlaceControl(ControlId id, const Twips& frame, const Twips& pla
 void FormWindow::SizeToCaption(ControlId id) {
     HWND h = Control(id);
     wchar_t text[64];
-    const int n = GetWindowTextW(h, text, 64);
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text, n, &size);
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
+    GetWindowTextW(h, text, 64);
+    const SIZE size = CaptionSize(h, text);
     SetWindowPos(h, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -318,13 +321,7 @@ void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
     const int n = GetWindowTextW(h, old, 64);
     const bool same = caption == std::wstring(old, static_cast<std::size_t>(n));
     if (!same) SetWindowTextW(h, caption.c_str());
-    // The needed width: the caption in the label's font.
-    HDC dc = GetDC(h);
-    HGDIOBJ prev = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, prev);
-    ReleaseDC(h, dc);
+    const SIZE size = CaptionSize(h, caption);
     const Twips& place = id == kIdLblRecv ? kLblRecv : kLblSent;
     const int room = Pixels(kFrame3.width - place.left - 120);
     const int width = std::max(Pixels(place.width), std::min<int>(size.cx, room));

@@ -92,6 +92,9 @@ class FormWindow {
     HWND focus_ = nullptr;
 };
 
+// A caption's size in a label's font, as the label draws it.
+SIZE CaptionSize(HWND label, const std::wstring& caption);
+
 // The resolution of the screen a window is on, in dots per inch.
 UINT DpiOf(HWND hwnd);
 

@@ -196,7 +196,17 @@ TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
         const std::wstring face = FaceOf(h, &lf);
         if (!e.face) continue;
         EXPECT_EQ(face, e.face);
-        EXPECT_EQ(lf.lfHeight, height);
+        if (e.charset == RUSSIAN_CHARSET) {
+            EXPECT_EQ(lf.lfHeight, height);
+        } else {
+            // 8.25 points, or a little less where this screen's Tahoma runs
+            // wider than the design's; one size for all.
+            EXPECT_LE(lf.lfHeight, height * 3 / 4);
+            EXPECT_GE(lf.lfHeight, height);
+            LOGFONTW hide;
+            FaceOf(Control(kIdCmdHide), &hide);
+            EXPECT_EQ(lf.lfHeight, hide.lfHeight);
+        }
         EXPECT_EQ(lf.lfWeight >= FW_BOLD, e.bold);
         EXPECT_EQ(lf.lfCharSet, e.charset);
     }
