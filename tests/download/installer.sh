@@ -16,23 +16,30 @@ rm -rf "$target" "$menu"
 for f in "$@" Uninstall.exe; do
     [ -f "$target/$f" ] || fail "no $f in Program Files\\Quillmere"
 done
-[ -f "$menu/Uninstall Quillmere.lnk" ] || fail "no uninstaller in the Start menu"
-n=$(find "$menu" -name '*.lnk' | wc -l)
-[ "$n" -ge 2 ] || fail "the Start menu has $n entries"
+# The window's entry where the window is in the download, else the README's.
+entry="README.lnk"
+for f in "$@"; do [ "$f" = quillmere.exe ] && entry="Quillmere.lnk"; done
+for lnk in "$entry" "Uninstall Quillmere.lnk"; do
+    [ -f "$menu/$lnk" ] || fail "no $lnk in the Start menu: $(ls "$menu" 2>/dev/null)"
+done
 "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere' \
     /v UninstallString >/dev/null 2>&1 || fail "not in the list of installed programs"
 
-# The uninstaller copies itself away and returns at once; wait for it.
+# The uninstaller copies itself away and returns at once; wait for it to
+# take the folder and the Start-menu entries.
 "$wine" "C:\\Program Files\\Quillmere\\Uninstall.exe" /S || fail "the uninstaller failed"
 i=0
-while [ -e "$target" ] && [ $i -lt 100 ]; do
+while { [ -e "$target" ] || [ -e "$menu" ]; } && [ $i -lt 100 ]; do
     sleep 0.1
     i=$((i + 1))
 done
 [ ! -e "$target" ] || fail "Program Files\\Quillmere is still there: $(ls "$target")"
 [ ! -e "$menu" ] || fail "the Start-menu folder is still there"
-if "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere' \
-    >/dev/null 2>&1; then
-    fail "still in the list of installed programs"
-fi
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
+i=0
+while "$wine" reg query "$key" >/dev/null 2>&1; do
+    [ $i -lt 50 ] || fail "still in the list of installed programs"
+    sleep 0.1
+    i=$((i + 1))
+done
 echo "installed and uninstalled: $*"
