@@ -187,6 +187,9 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
     lblSent = createLabel(Frame3, QString(), kLblSent);
     lblSent->setObjectName(QStringLiteral("lblSent"));
     SetValueCaption(lblSent, QStringLiteral("000 000 000"));
+    // The totals change five times a second: painting their own background
+    // spares the styled frame beneath a repaint each time.
+    for (QLabel* label : {lblRecv, lblSent}) label->setAutoFillBackground(true);
 }
 
 void FormWindow::createButtons() {
