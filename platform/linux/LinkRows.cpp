@@ -307,19 +307,25 @@ void FillStaticFields(iftable::Row& row, const LinkInfo& link, const StaticField
     row.descrLen = static_cast<std::uint32_t>(descrLen);
 }
 
-void FillCounters(iftable::Row& row, const Counters& c) {
+bool FillCounters(iftable::Row& row, const Counters& c) {
     auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
-    row.inOctets = low(c.rxBytes);
-    row.inUcastPkts = low(c.rxPackets > c.multicast ? c.rxPackets - c.multicast : 0);
-    row.inNUcastPkts = low(c.multicast);
-    row.inDiscards = low(c.rxDropped);
-    row.inErrors = low(c.rxErrors);
-    row.inUnknownProtos = low(c.rxNohandler);
-    row.outOctets = low(c.txBytes);
-    row.outUcastPkts = low(c.txPackets);
-    row.outNUcastPkts = 0;
-    row.outDiscards = low(c.txDropped);
-    row.outErrors = low(c.txErrors);
+    bool changed = false;
+    auto set = [&changed](std::uint32_t& field, std::uint32_t v) {
+        changed |= field != v;
+        field = v;
+    };
+    set(row.inOctets, low(c.rxBytes));
+    set(row.inUcastPkts, low(c.rxPackets > c.multicast ? c.rxPackets - c.multicast : 0));
+    set(row.inNUcastPkts, low(c.multicast));
+    set(row.inDiscards, low(c.rxDropped));
+    set(row.inErrors, low(c.rxErrors));
+    set(row.inUnknownProtos, low(c.rxNohandler));
+    set(row.outOctets, low(c.txBytes));
+    set(row.outUcastPkts, low(c.txPackets));
+    set(row.outNUcastPkts, 0);
+    set(row.outDiscards, low(c.txDropped));
+    set(row.outErrors, low(c.txErrors));
+    return changed;
 }
 
 }  // namespace qm::lnx::detail

@@ -63,6 +63,7 @@ struct StaticFields {
     std::string descr;  // already in the locale's code page, at most 256 bytes
 };
 void FillStaticFields(iftable::Row& row, const LinkInfo& link, const StaticFields& fields);
-void FillCounters(iftable::Row& row, const Counters& c);
+// Whether any counter of the row changed.
+bool FillCounters(iftable::Row& row, const Counters& c);
 
 }  // namespace qm::lnx::detail

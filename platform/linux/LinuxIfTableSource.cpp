@@ -50,6 +50,9 @@ struct Link {
     detail::StaticFields fields;
     detail::Hardware hardware;
     iftable::Row row;
+    // The row's bytes, written again only when a field changed: a read copies them.
+    std::array<std::uint8_t, kRowSize> bytes{};
+    void Store() { iftable::WriteRow(row, bytes.data()); }
 };
 
 void CloseSocket(mnl_socket*& s) {
@@ -148,6 +151,7 @@ struct LinuxIfTableSource::Impl {
             detail::Description(l.info, l.hardware.wireless, l.hardware.name), kDescrSize);
         detail::FillStaticFields(l.row, l.info, l.fields);
         l.row.lastChange = l.lastChange;
+        l.Store();
     }
 
     // A link as the kernel describes it now; returns its position.
@@ -167,7 +171,8 @@ struct LinuxIfTableSource::Impl {
             fresh.lastChange = loaded ? UptimeCentiseconds() : 0;
             links.insert(it, std::move(fresh));
             Rebuild(links[pos], true);
-            if (info.hasCounters) detail::FillCounters(links[pos].row, info.counters);
+            if (info.hasCounters && detail::FillCounters(links[pos].row, info.counters))
+                links[pos].Store();
             return pos;
         }
         Link& l = links[pos];
@@ -331,7 +336,7 @@ struct LinuxIfTableSource::Impl {
             self.unknown.emplace_back(index, c);
             return MNL_CB_OK;
         }
-        detail::FillCounters(self.links[pos].row, c);
+        if (detail::FillCounters(self.links[pos].row, c)) self.links[pos].Store();
         self.links[pos].counted = self.statsGeneration;
         if (++self.cursor >= self.links.size()) self.cursor = 0;
         return MNL_CB_OK;
@@ -382,7 +387,7 @@ struct LinuxIfTableSource::Impl {
         for (const auto& [index, c] : unknown) {
             const std::size_t pos = Find(index);
             if (pos == links.size()) continue;
-            detail::FillCounters(links[pos].row, c);
+            if (detail::FillCounters(links[pos].row, c)) links[pos].Store();
             links[pos].counted = statsGeneration;
         }
         return true;
@@ -448,7 +453,7 @@ std::uint32_t LinuxIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32
     WriteCount(pIfTable, static_cast<std::uint32_t>(d.links.size()));
     std::uint8_t* out = pIfTable + kRowsOffset;
     for (const Link& l : d.links) {
-        WriteRow(l.row, out);
+        std::memcpy(out, l.bytes.data(), kRowSize);
         out += kRowSize;
     }
     *pdwSize = static_cast<std::uint32_t>(need);

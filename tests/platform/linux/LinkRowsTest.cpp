@@ -207,7 +207,7 @@ TEST(FillCounters, TakesEachCounterModulo32Bits) {
     c.txErrors = 9;
     iftable::Row row;
     row.outNUcastPkts = 77;
-    FillCounters(row, c);
+    EXPECT_TRUE(FillCounters(row, c));
     EXPECT_EQ(row.inOctets, 5u);
     EXPECT_EQ(row.inUcastPkts, 7u);
     EXPECT_EQ(row.inNUcastPkts, 3u);
@@ -222,8 +222,10 @@ TEST(FillCounters, TakesEachCounterModulo32Bits) {
 
     // More multicast than packets (a driver counting them apart) is no unicast at all.
     c.multicast = 11;
-    FillCounters(row, c);
+    EXPECT_TRUE(FillCounters(row, c));
     EXPECT_EQ(row.inUcastPkts, 0u);
+    // The same counters again change nothing: the row's bytes stay as written.
+    EXPECT_FALSE(FillCounters(row, c));
 }
 
 TEST(Codes, TypesOfLinks) {
