@@ -22,7 +22,8 @@ NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
     nid.hIcon = FromHandle32<HICON>(r.hIcon);
     // All 64 bytes as they are: the text, its NUL and the spaces behind it.
     static_assert(sizeof(nid.szTip) >= shell::kSzTipSize);
-    std::memcpy(nid.szTip, record + shell::kSzTipOffset, shell::kSzTipSize);
+    const auto tip = r.TipBytes();
+    std::memcpy(nid.szTip, tip.data(), tip.size());
     return nid;
 }
 
