@@ -166,6 +166,21 @@ TEST_F(Design, TheClientAreaIsTheDesignsAndTheBorderIsFixedWithoutMaximize) {
     EXPECT_EQ(TextOf(w), L"Network Interfaces Information");
 }
 
+TEST_F(Design, TheWindowFirstShowsCentredOnItsScreensWorkArea) {
+    HWND w = kit.Window()->Window();
+    kit.Show();
+    qm::test::PumpFor(100);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &info);
+    RECT r;
+    GetWindowRect(w, &r);
+    const RECT& area = info.rcWork;
+    EXPECT_NEAR((r.left + r.right) / 2.0, (area.left + area.right) / 2.0, 1.0);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1.0);
+    EXPECT_TRUE(IsWindowVisible(w));
+}
+
 TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
     struct Expect {
         ControlId id;
