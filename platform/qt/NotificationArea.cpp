@@ -45,6 +45,12 @@ NotificationArea::NotificationArea(const Artwork& artwork)
       m_probe([this] { return m_hosts->Offer(); }),
       m_hostDrawsMenu(StatusNotifierHostPresent) {
     connect(m_hosts.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
+    connect(m_hosts.get(), &TrayHosts::watcherReplaced, this, [this] {
+        // A new name registers with the new watcher.
+        if (m_kind != TrayKind::StatusNotifier) return;
+        m_icon.reset();
+        CreateIcon(TrayKind::StatusNotifier);
+    });
 }
 
 NotificationArea::~NotificationArea() = default;

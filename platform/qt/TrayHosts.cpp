@@ -16,10 +16,7 @@ bool WatcherOnBus(const QDBusConnection& bus) {
 }  // namespace
 
 TrayHosts::TrayHosts(QDBusConnection bus)
-    : m_bus(std::move(bus)),
-      m_watcher(
-          kWatcher, m_bus,
-          QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration) {
+    : m_bus(std::move(bus)), m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     m_offer = {WatcherOnBus(m_bus), XEmbedTrayPresent()};
     // A panel that goes takes both kinds of tray with it: look at both.
     connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
@@ -28,6 +25,10 @@ TrayHosts::TrayHosts(QDBusConnection bus)
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         Update({false, XEmbedTrayPresent()});
     });
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                if (!oldOwner.isEmpty() && !newOwner.isEmpty()) emit watcherReplaced();
+            });
     if (OnX11()) {
         m_poll.setInterval(kXEmbedPollMs);
         connect(&m_poll, &QTimer::timeout, this, [this] {

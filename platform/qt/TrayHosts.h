@@ -28,6 +28,8 @@ class TrayHosts : public QObject {
 
   signals:
     void changed();
+    // Another process took over the watcher's name: it knows none of the items.
+    void watcherReplaced();
 
   private:
     void Update(TrayOffer now);

@@ -157,8 +157,13 @@ class StatusNotifier : public ::testing::Test {
         StopWatcher();
     }
 
-    // The watcher on a connection of its own, as a host's would be.
-    void StartWatcher() {
+    // The watcher on a connection of its own, as a host's would be; a second
+    // one may take its name over.
+    void StartWatcher(bool replacing = false) {
+        if (replacing) {
+            oldWatcherBus = std::move(watcherBus);
+            oldWatcher = std::move(watcher);
+        }
         watcherBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
             QString::fromLocal8Bit(std::getenv("DBUS_SESSION_BUS_ADDRESS")),
             QStringLiteral("watcher%1").arg(++connections)));
@@ -166,7 +171,13 @@ class StatusNotifier : public ::testing::Test {
         ASSERT_TRUE(watcherBus->registerObject(
             "/StatusNotifierWatcher", watcher.get(),
             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(watcherBus->registerService(kWatcherName));
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            watcherBus->interface()->registerService(
+                kWatcherName,
+                replacing ? QDBusConnectionInterface::ReplaceExistingService
+                          : QDBusConnectionInterface::DontQueueService,
+                QDBusConnectionInterface::AllowReplacement);
+        ASSERT_EQ(reply.value(), QDBusConnectionInterface::ServiceRegistered);
     }
 
     void StopWatcher() {
@@ -213,8 +224,8 @@ class StatusNotifier : public ::testing::Test {
     qm::qt::Artwork artwork;
     RecordingListener listener;
     std::unique_ptr<NotificationArea> area;
-    std::unique_ptr<QDBusConnection> watcherBus;
-    std::unique_ptr<FakeWatcher> watcher;
+    std::unique_ptr<QDBusConnection> watcherBus, oldWatcherBus;
+    std::unique_ptr<FakeWatcher> watcher, oldWatcher;
 };
 
 TEST_F(StatusNotifier, TheIconWaitsForAWatcherAndRegistersAgainWithTheNextOne) {
@@ -242,6 +253,16 @@ TEST_F(StatusNotifier, TheIconWaitsForAWatcherAndRegistersAgainWithTheNextOne) {
     ASSERT_TRUE(Registered(1)) << "the returning watcher got no item";
     EXPECT_NE(watcher->registrations[0].service, first.service) << "the old name again";
     EXPECT_EQ(listener.events.size(), 1u);
+}
+
+TEST_F(StatusNotifier, AWatcherThatTakesOverTheNameGetsTheItemToo) {
+    StartWatcher();
+    ASSERT_NE(Add(4, "tip"), 0);
+    ASSERT_TRUE(Registered(1));
+    StartWatcher(/*replacing=*/true);
+    ASSERT_TRUE(Registered(1)) << "the new watcher never heard of the item";
+    EXPECT_TRUE(listener.events.empty()) << "a tray that never went away was reported gone";
+    EXPECT_EQ(area->Kind(), qm::qt::TrayKind::StatusNotifier);
 }
 
 TEST_F(StatusNotifier, TheItemShowsThePictureAndTheTipOfTheLatestRequest) {
