@@ -181,6 +181,18 @@ TEST_F(Design, TheWindowFirstShowsCentredOnItsScreensWorkArea) {
     EXPECT_TRUE(IsWindowVisible(w));
 }
 
+TEST_F(Design, TabGoesThroughTheControlsInTheDesignsOrder) {
+    HWND w = kit.Window()->Window();
+    std::vector<int> order;
+    HWND at = Control(kIdCmdHide);
+    for (int i = 0; i < 5; ++i) {
+        order.push_back(GetDlgCtrlID(at));
+        at = GetNextDlgTabItem(w, at, FALSE);
+    }
+    EXPECT_EQ(order, (std::vector<int>{kIdCmdHide, kIdCombo1, kIdLvInterfaceInfo, kIdCmdExit,
+                                       kIdCmdHide}));
+}
+
 TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
     struct Expect {
         ControlId id;
