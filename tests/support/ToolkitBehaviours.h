@@ -111,8 +111,10 @@ struct Steps {
     void Open() { Mark(kit.ComboDroppedDown() ? "list open" : "list closed"); }
     void List() {
         std::string line = "entries";
-        for (int i = 0; i < kit.ComboListCount(); ++i)
-            line += " " + Printable(rig.ShownComboEntry(i));
+        for (int i = 0; i < kit.ComboListCount(); ++i) {
+            line += ' ';
+            line += Printable(rig.ShownComboEntry(i));
+        }
         Mark(line + ", index " + std::to_string(kit.ComboListIndex()));
     }
     void Refused(const std::function<void()>& call) {
