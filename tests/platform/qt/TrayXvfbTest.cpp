@@ -20,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "FormWindow.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"
 #include "QtToolkit.h"
@@ -117,6 +118,11 @@ class TrayOnXvfb : public ::testing::Test {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no StatusNotifier host: the XEmbed tray it is
         wm = Spawn({"openbox", "--sm-disable"});
+        StartHost();
+        delete new QtToolkit;  // makes the application object on this display
+    }
+
+    static void StartHost() {
         if (hostName == "tint2")
             host = Spawn({"tint2"});
         else
@@ -125,7 +131,6 @@ class TrayOnXvfb : public ::testing::Test {
                  "pixel",  "--width",       "96",    "--heighttype", "pixel",    "--height",
                  "32",     "--transparent", "false", "--tint",       "0x404040", "--expand",
                  "false",  "--SetDockType", "true"});
-        delete new QtToolkit;  // makes the application object on this display
     }
 
     static void TearDownTestSuite() {
@@ -182,6 +187,17 @@ class TrayOnXvfb : public ::testing::Test {
         const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
         const auto quote = out.indexOf('"');
         return quote < 0 ? out : out.mid(quote + 1, out.lastIndexOf('"') - quote - 1);
+    }
+
+    // The window manager's state of a window: "Normal", "Iconic", "Withdrawn" or "".
+    static QString WmState(QWidget* w) {
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(w->winId()), "WM_STATE"});
+        xprop.waitForFinished(5000);
+        const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+        for (const char* state : {"Normal", "Iconic", "Withdrawn"})
+            if (out.contains(QStringLiteral("window state: ") + state)) return state;
+        return {};
     }
 
     static void Xdotool(const QStringList& args) {
@@ -280,6 +296,35 @@ TEST_F(TrayOnXvfb, DeleteTakesTheIconAway) {
     SpinFor(500);
     EXPECT_EQ(Count(place, kYellow, "deleted"), 0) << "the icon's picture is still on the screen";
     EXPECT_EQ(Notify(shell::kNimModify, 1, "late"), 0) << "a modify after the delete";
+}
+
+// Last: it stops the host and starts a new one.
+TEST_F(TrayOnXvfb, AHiddenWindowComesBackMinimizedWhenTheTrayGoesAndTheIconReturnsWithTheNext) {
+    toolkit->Show();
+    ASSERT_NE(Notify(shell::kNimAdd, 4, "tip"), 0);
+    ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    QWidget* window = toolkit->Window();
+    toolkit->SetWindowState(qm::WindowState::Minimized);
+    toolkit->Hide();
+    SpinFor(300);
+    ASSERT_FALSE(window->isVisible());
+
+    Stop(host);
+    EXPECT_TRUE(SpinUntil([&] { return window->isVisible() && WmState(window) == "Iconic"; }, 3000))
+        << "the tray went and the window stayed out of reach (WM_STATE "
+        << WmState(window).toStdString() << ")";
+    EXPECT_EQ(toolkit->GetWindowState(), qm::WindowState::Minimized);
+    EXPECT_EQ(Count(QRect(0, 0, 1024, 40), kYellow, "host-gone"), 0) << "an icon without a tray";
+
+    StartHost();
+    EXPECT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 5000))
+        << "the icon did not come back with the new " << hostName;
+    SpinFor(1500);
+    EXPECT_TRUE(window->isVisible()) << "the window hid into the new tray by itself";
+    EXPECT_EQ(WmState(window), "Iconic");
+    const QRect place = IconRect();
+    EXPECT_GT(Count(place, kYellow, "host-back"), 0) << "picture 4 not seen in the new tray";
 }
 
 }  // namespace
