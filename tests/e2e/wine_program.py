@@ -21,8 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (WINDOW_TITLE, Display, Failure, Skip, Trace, log, main,  # noqa: E402
                      wait_for)
 
-# The design, twips: cmdHide.
+# The design, twips: cmdHide; Combo1 inside Frame1.
 HIDE_BUTTON = (5160, 240, 1215, 375)
+COMBO = (120 + 120, 120 + 240, 4695, 315)
 WINE_FONTS = "/usr/share/wine/fonts"
 
 parser = argparse.ArgumentParser()
@@ -163,6 +164,21 @@ def body(session):
     time.sleep(0.5)
     display.screenshot(os.path.join(args.screenshots, "wine-window.png"),
                        (window["x"] - 4, window["y"] - 30, window["w"] + 8, window["h"] + 34))
+
+    # The user picks the second interface from the open list.
+    mark = trace.count()
+    left, top, width, height = COMBO
+    display.click_in(window["id"], round((left + width / 2) / tpp), round((top + height / 2) / tpp))
+    time.sleep(0.5)
+    display.key("Down")
+    display.key("Return")
+    program.expect(lambda: trace.has(lambda l: l == "index 1 chosen", mark), 10,
+                   "the second entry chosen from the open list")
+    second = trace.snapshot()[2][1]
+    program.expect(lambda: trace.has(lambda l: l.startswith("cell 2 "), mark), 5,
+                   f"the rows following the choice of {second}")
+    if trace.has(lambda l: l.startswith("index 0 chosen") or l.startswith("index 2 chosen"), mark):
+        raise Failure("moving through the open list chose other entries\n" + trace.tail())
 
     icon = program.expect(lambda: tray_icon(display), 20, "the tray icon docked in tint2")
     if not trace.has(lambda l: l.startswith("tray add icon 4 tip Bytes received: ")):
