@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Hardware.h"
@@ -53,6 +54,23 @@ struct Link {
     // The row's bytes, written again only when a field changed: a read copies them.
     std::array<std::uint8_t, kRowSize> bytes{};
     void Store() { iftable::WriteRow(row, bytes.data()); }
+    // After new counters alone: most reads change nothing else of a row.
+    void StoreCounters() {
+        std::uint8_t* out = bytes.data();
+        const std::pair<std::size_t, std::uint32_t> counters[] = {
+            {kInOctetsOffset, row.inOctets},
+            {kInUcastPktsOffset, row.inUcastPkts},
+            {kInNUcastPktsOffset, row.inNUcastPkts},
+            {kInDiscardsOffset, row.inDiscards},
+            {kInErrorsOffset, row.inErrors},
+            {kInUnknownProtosOffset, row.inUnknownProtos},
+            {kOutOctetsOffset, row.outOctets},
+            {kOutUcastPktsOffset, row.outUcastPkts},
+            {kOutNUcastPktsOffset, row.outNUcastPkts},
+            {kOutDiscardsOffset, row.outDiscards},
+            {kOutErrorsOffset, row.outErrors}};
+        for (const auto& [offset, value] : counters) WriteU32(out + offset, value);
+    }
 };
 
 void CloseSocket(mnl_socket*& s) {
@@ -336,7 +354,7 @@ struct LinuxIfTableSource::Impl {
             self.unknown.emplace_back(index, c);
             return MNL_CB_OK;
         }
-        if (detail::FillCounters(self.links[pos].row, c)) self.links[pos].Store();
+        if (detail::FillCounters(self.links[pos].row, c)) self.links[pos].StoreCounters();
         self.links[pos].counted = self.statsGeneration;
         if (++self.cursor >= self.links.size()) self.cursor = 0;
         return MNL_CB_OK;
