@@ -1,6 +1,8 @@
 // The drop-down list under interfaces that come, go and change: only the
 // entries that changed are touched, never while the user has the list open,
 // and the choice stays on its interface.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,54 @@ TEST_P(ListChurn, OnlyTheChangedEntriesAreTouchedAndTheChoiceStaysOnItsInterface
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListChurn, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Readings that change at random, in order as well: after every refresh the
+// list is the table, and the choice is on its interface while that is there.
+TEST_F(WindowTest, TheListEndsAsTheTableAfterAnyChanges) {
+    std::mt19937 random(11);
+    std::vector<Row> rows = {lo, eth, veth, br, tun};
+    std::uint32_t next = 6;
+    Start(rows);
+    for (int step = 0; step < 300; ++step) {
+        const int changes = static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t at = rows.empty() ? 0 : random() % rows.size();
+            switch (random() % 4) {
+                case 0: {
+                    const std::uint32_t i = next++;
+                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                Nic(i, "n" + std::to_string(i) + ": veth"));
+                    break;
+                }
+                case 1:
+                    if (!rows.empty()) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                case 2:
+                    if (!rows.empty()) rows[at].descr += "x";
+                    break;
+                default:
+                    if (rows.size() > 1) std::swap(rows[at], rows[random() % rows.size()]);
+                    break;
+            }
+        }
+        const int before = toolkit.comboIndex;
+        const std::uint32_t chosen =
+            before >= 0 ? form->PreviousInterface()->InterfaceIndex() : 0xFFFFFFFF;
+        TickWith(rows);
+        ASSERT_EQ(toolkit.comboEntries, Descriptions(rows)) << "step " << step;
+        const bool stillThere =
+            std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.index == chosen; });
+        if (stillThere) {
+            ASSERT_EQ(rows[static_cast<std::size_t>(toolkit.comboIndex)].index, chosen)
+                << "step " << step;
+        } else {
+            ASSERT_EQ(toolkit.comboIndex, rows.empty() ? -1 : 0) << "step " << step;
+        }
+        if (!rows.empty() && random() % 5 == 0)
+            toolkit.UserChoosesEntry(static_cast<int>(random() % rows.size()));
+    }
+    EXPECT_EQ(toolkit.comboClears, 0);
+}
 
 TEST_F(WindowTest, TheOpenListIsLeftAloneUntilItCloses) {
     Row moving = veth;
