@@ -2,7 +2,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -83,6 +82,27 @@ class RecordingSource final : public qm::IIfTableSource {
     std::shared_ptr<qm::IIfTableSource> m_inner;
 };
 
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 int Usage(const std::string& problem) {
     qm::tool::WriteText(
         stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram + " --help'.\n");
@@ -146,12 +166,9 @@ int main(int argc, char** argv) {
     std::shared_ptr<qm::IIfTableSource> inner;
     qm::tool::SystemTable system;
     if (imageFile) {
-        std::ifstream in(*imageFile, std::ios::binary);
-        if (!in) return FileError("read", *imageFile);
-        std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        if (in.bad()) return FileError("read", *imageFile);
-        inner = std::make_shared<ImageSource>(std::move(image));
+        auto image = ReadFile(*imageFile);
+        if (!image) return FileError("read", *imageFile);
+        inner = std::make_shared<ImageSource>(std::move(*image));
     } else {
         system = qm::tool::OpenSystemTable();
         inner = system.source;
@@ -175,12 +192,8 @@ int main(int argc, char** argv) {
     for (const auto& r : *interfaces) written = PrintRecord(*r) && written;
 
     if (saveFile) {
-        std::ofstream out(*saveFile, std::ios::binary | std::ios::trunc);
-        const auto& image = source->image.value_or(std::vector<std::uint8_t>{});
-        if (out)
-            out.write(reinterpret_cast<const char*>(image.data()),
-                      static_cast<std::streamsize>(image.size()));
-        if (!out || !out.flush()) return FileError("write", *saveFile);
+        if (!WriteFile(*saveFile, source->image.value_or(std::vector<std::uint8_t>{})))
+            return FileError("write", *saveFile);
     }
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
