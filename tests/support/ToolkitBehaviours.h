@@ -72,19 +72,20 @@ class FakeRig final : public Rig {
 // reports at that moment.
 class TranscriptForm final : public qm::FormHandlers {
   public:
-    TranscriptForm(Transcript& out, IToolkit& kit) : out_(out), kit_(kit) {}
+    TranscriptForm(Transcript& out, IToolkit& kit) : m_out(out), m_kit(kit) {}
     bool recording = false;
 
     void Form_Load() override { Note("Form_Load"); }
     void Form_MouseMove(int, int, float, float) override { Note("Form_MouseMove"); }
     void Form_Resize() override {
-        Note("Form_Resize (state " + std::to_string(static_cast<int>(kit_.GetWindowState())) + ")");
+        Note("Form_Resize (state " + std::to_string(static_cast<int>(m_kit.GetWindowState())) +
+             ")");
     }
     void Form_Unload(int&) override { Note("Form_Unload"); }
     void Timer1_Timer() override { Note("Timer1_Timer"); }
     void Combo1_Click() override {
-        Note("Combo1_Click (index " + std::to_string(kit_.ComboListIndex()) +
-             (kit_.ComboDroppedDown() ? ", list open)" : ")"));
+        Note("Combo1_Click (index " + std::to_string(m_kit.ComboListIndex()) +
+             (m_kit.ComboDroppedDown() ? ", list open)" : ")"));
     }
     void cmdExit_Click() override { Note("cmdExit_Click"); }
     void cmdHide_Click() override { Note("cmdHide_Click"); }
@@ -93,10 +94,10 @@ class TranscriptForm final : public qm::FormHandlers {
 
   private:
     void Note(const std::string& line) {
-        if (recording) out_.push_back(line);
+        if (recording) m_out.push_back(line);
     }
-    Transcript& out_;
-    IToolkit& kit_;
+    Transcript& m_out;
+    IToolkit& m_kit;
 };
 
 // What a step can do besides calling the toolkit: mark the transcript and

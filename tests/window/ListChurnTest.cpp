@@ -138,8 +138,11 @@ TEST_F(WindowTest, TheListEndsAsTheTableAfterAnyChanges) {
             switch (random() % 4) {
                 case 0: {
                     const std::uint32_t i = next++;
-                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                                Nic(i, "n" + std::to_string(i) + ": veth"));
+                    // Appended piece by piece: GCC 12 warns falsely of overlap on "n" + ...
+                    std::string descr = "n";
+                    descr += std::to_string(i);
+                    descr += ": veth";
+                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), Nic(i, descr));
                     break;
                 }
                 case 1:

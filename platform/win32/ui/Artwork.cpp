@@ -31,41 +31,41 @@ int MetricAt(int index, UINT dpi) {
 }  // namespace
 
 Artwork::Artwork(HINSTANCE instance, UINT dpi) {
-    pictures_ = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, kCount, 0);
-    if (!pictures_) throw std::runtime_error("cannot create an image list");
+    m_pictures = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, kCount, 0);
+    if (!m_pictures) throw std::runtime_error("cannot create an image list");
     for (int n = 1; n <= kCount; ++n) {
         HBITMAP bitmap =
             static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(QM_IDB_PICTURE1 + n - 1),
                                             IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (!bitmap) throw std::runtime_error("cannot load picture " + std::to_string(n));
-        ImageList_AddMasked(pictures_, bitmap, kMaskColour);
+        ImageList_AddMasked(m_pictures, bitmap, kMaskColour);
         DeleteObject(bitmap);
     }
     const int small = MetricAt(SM_CXSMICON, dpi);
     for (int n = 1; n <= kCount; ++n)
-        tray_[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
-    windowSmall_ = LoadIconAt(instance, QM_IDI_WINDOW, small);
-    windowLarge_ = LoadIconAt(instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
+        m_tray[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
+    m_windowSmall = LoadIconAt(instance, QM_IDI_WINDOW, small);
+    m_windowLarge = LoadIconAt(instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
 }
 
 Artwork::~Artwork() {
-    for (HICON icon : tray_)
+    for (HICON icon : m_tray)
         if (icon) DestroyIcon(icon);
-    if (windowSmall_) DestroyIcon(windowSmall_);
-    if (windowLarge_) DestroyIcon(windowLarge_);
-    if (pictures_) ImageList_Destroy(pictures_);
+    if (m_windowSmall) DestroyIcon(m_windowSmall);
+    if (m_windowLarge) DestroyIcon(m_windowLarge);
+    if (m_pictures) ImageList_Destroy(m_pictures);
 }
 
 HICON Artwork::TrayIcon(int n) const {
     CheckIndex(n);
-    return tray_[n - 1];
+    return m_tray[n - 1];
 }
 
 void Artwork::DrawPicture(HDC dc, const RECT& box, int n, COLORREF background) const {
     CheckIndex(n);
     const int w = box.right - box.left, h = box.bottom - box.top;
     if (w == kPictureSize && h == kPictureSize) {
-        ImageList_DrawEx(pictures_, n - 1, dc, box.left, box.top, w, h, background, CLR_NONE,
+        ImageList_DrawEx(m_pictures, n - 1, dc, box.left, box.top, w, h, background, CLR_NONE,
                          ILD_NORMAL);
         return;
     }
@@ -74,7 +74,7 @@ void Artwork::DrawPicture(HDC dc, const RECT& box, int n, COLORREF background) c
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP canvas = CreateCompatibleBitmap(dc, kPictureSize, kPictureSize);
     HGDIOBJ old = SelectObject(memory, canvas);
-    ImageList_DrawEx(pictures_, n - 1, memory, 0, 0, kPictureSize, kPictureSize, background,
+    ImageList_DrawEx(m_pictures, n - 1, memory, 0, 0, kPictureSize, kPictureSize, background,
                      CLR_NONE, ILD_NORMAL);
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, box.left, box.top, w, h, memory, 0, 0, kPictureSize, kPictureSize, SRCCOPY);
@@ -89,7 +89,7 @@ std::uint32_t Artwork::IconHandle(int n) const {
 
 int Artwork::IconOfHandle(std::uint32_t handle) const {
     for (int n = 1; n <= kCount; ++n)
-        if (handle != 0 && ToHandle32(tray_[n - 1]) == handle) return n;
+        if (handle != 0 && ToHandle32(m_tray[n - 1]) == handle) return n;
     return 0;
 }
 

@@ -25,7 +25,7 @@ class Artwork {
 
     // n is 1-based; outside 1..4 throws std::out_of_range("invalid index").
     HICON TrayIcon(int n) const;
-    HICON WindowIcon(bool small) const { return small ? windowSmall_ : windowLarge_; }
+    HICON WindowIcon(bool small) const { return small ? m_windowSmall : m_windowLarge; }
     // Draws picture n into box, scaled to it, the mask colour showing background.
     void DrawPicture(HDC dc, const RECT& box, int n, COLORREF background) const;
 
@@ -36,10 +36,10 @@ class Artwork {
     int IconOfHandle(std::uint32_t handle) const;
 
   private:
-    HIMAGELIST pictures_ = nullptr;
-    std::array<HICON, kCount> tray_{};
-    HICON windowLarge_ = nullptr;
-    HICON windowSmall_ = nullptr;
+    HIMAGELIST m_pictures = nullptr;
+    std::array<HICON, kCount> m_tray{};
+    HICON m_windowLarge = nullptr;
+    HICON m_windowSmall = nullptr;
 };
 
 // A 32-bit window-manager handle back to its 64-bit form (sign-extended, as

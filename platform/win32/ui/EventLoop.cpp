@@ -134,20 +134,20 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
 int Win32Toolkit::Run(FormHandlers& form) {
     Create(form);
     Load();
-    if (!d_->unloaded) {
-        d_->loopRunning = true;
+    if (!m_impl->unloaded) {
+        m_impl->loopRunning = true;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             // Tab, the arrow keys and the access keys, as in a dialog.
-            FormWindow* w = d_->window.get();
+            FormWindow* w = m_impl->window.get();
             if (w && !w->Destroyed() && IsDialogMessageW(w->Window(), &msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        d_->loopRunning = false;
+        m_impl->loopRunning = false;
     }
-    d_->rows.list = nullptr;
-    d_->window.reset();
+    m_impl->rows.list = nullptr;
+    m_impl->window.reset();
     return 0;
 }
 

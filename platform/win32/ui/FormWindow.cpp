@@ -140,16 +140,16 @@ UINT DpiOf(HWND hwnd) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-FormWindow::FormWindow(Handler handler) : handler_(std::move(handler)) {
+FormWindow::FormWindow(Handler handler) : m_handler(std::move(handler)) {
     RegisterClassOnce();
-    hwnd_ = CreateWindowExW(kExStyle, kClassName, L"Network Interfaces Information", kStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, Instance(),
-                            nullptr);
-    if (!hwnd_) throw std::runtime_error("cannot create the window");
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::Proc));
+    m_hwnd = CreateWindowExW(kExStyle, kClassName, L"Network Interfaces Information", kStyle,
+                             CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, Instance(),
+                             nullptr);
+    if (!m_hwnd) throw std::runtime_error("cannot create the window");
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FormWindow::Proc));
     CreateControls();
-    Layout(DpiOf(hwnd_));
+    Layout(DpiOf(m_hwnd));
 }
 
 FormWindow::~FormWindow() {
@@ -158,30 +158,30 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::Destroy() {
-    if (!hwnd_) return;
-    HWND h = hwnd_;
+    if (!m_hwnd) return;
+    HWND h = m_hwnd;
     DestroyWindow(h);
 }
 
 void FormWindow::CreateControls() {
     // In the design's tab order, which is the z-order too.
-    Child(hwnd_, WC_BUTTONW, L"&Hide", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdHide);
-    Child(hwnd_, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1);
-    Child(hwnd_, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdCombo1);
-    Child(hwnd_, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2);
+    Child(m_hwnd, WC_BUTTONW, L"&Hide", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdHide);
+    Child(m_hwnd, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1);
+    Child(m_hwnd, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdCombo1);
+    Child(m_hwnd, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2);
     HWND lv = Child(
-        hwnd_, WC_LISTVIEWW, L"",
+        m_hwnd, WC_LISTVIEWW, L"",
         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
         kIdLvInterfaceInfo);
     ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    Child(hwnd_, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
+    Child(m_hwnd, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
     const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-    Child(hwnd_, WC_STATICW, L"Bytes received:", label, kIdLabel1);
-    Child(hwnd_, WC_STATICW, L"Bytes sent:", label, kIdLabel2);
-    Child(hwnd_, WC_STATICW, L"000 000 000", label, kIdLblRecv);
-    Child(hwnd_, WC_STATICW, L"000 000 000", label, kIdLblSent);
-    Child(hwnd_, WC_BUTTONW, L"E&xit", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdExit);
-    Child(hwnd_, WC_STATICW, L"", SS_OWNERDRAW, kIdImage1);
+    Child(m_hwnd, WC_STATICW, L"Bytes received:", label, kIdLabel1);
+    Child(m_hwnd, WC_STATICW, L"Bytes sent:", label, kIdLabel2);
+    Child(m_hwnd, WC_STATICW, L"000 000 000", label, kIdLblRecv);
+    Child(m_hwnd, WC_STATICW, L"000 000 000", label, kIdLblSent);
+    Child(m_hwnd, WC_BUTTONW, L"E&xit", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdExit);
+    Child(m_hwnd, WC_STATICW, L"", SS_OWNERDRAW, kIdImage1);
     SendMessageW(Control(kIdCombo1), CB_SETMINVISIBLE, kComboVisibleItems, 0);
     // The frames go below everything, so that the controls inside them draw
     // on top; a frame takes no focus, so the tab order stays as it is.
@@ -192,14 +192,15 @@ void FormWindow::CreateControls() {
 
 void FormWindow::MakeFonts() {
     FreeFonts();
-    tahoma_ = FittedDesignFont(L"Tahoma", dpi_, TwipsPerPixel());
-    frameFont_ = DesignFont(L"MS Sans Serif", true, RUSSIAN_CHARSET, dpi_);
-    defaultFont_ = DefaultFont(dpi_);
-    if (!tahoma_ || !frameFont_ || !defaultFont_) throw std::runtime_error("cannot create a font");
+    m_tahoma = FittedDesignFont(L"Tahoma", m_dpi, TwipsPerPixel());
+    m_frameFont = DesignFont(L"MS Sans Serif", true, RUSSIAN_CHARSET, m_dpi);
+    m_defaultFont = DefaultFont(m_dpi);
+    if (!m_tahoma || !m_frameFont || !m_defaultFont)
+        throw std::runtime_error("cannot create a font");
 }
 
 void FormWindow::FreeFonts() {
-    for (HFONT* f : {&tahoma_, &frameFont_, &defaultFont_}) {
+    for (HFONT* f : {&m_tahoma, &m_frameFont, &m_defaultFont}) {
         if (*f) DeleteObject(*f);
         *f = nullptr;
     }
@@ -222,17 +223,17 @@ void FormWindow::SizeToCaption(ControlId id) {
 }
 
 void FormWindow::Layout(UINT dpi) {
-    dpi_ = dpi ? dpi : 96;
+    m_dpi = dpi ? dpi : 96;
     MakeFonts();
     const auto font = [this](ControlId id, HFONT f) {
         SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
     };
-    font(kIdCmdHide, tahoma_);
-    font(kIdCmdExit, defaultFont_);
-    for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3}) font(id, frameFont_);
+    font(kIdCmdHide, m_tahoma);
+    font(kIdCmdExit, m_defaultFont);
+    for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3}) font(id, m_frameFont);
     for (ControlId id :
          {kIdCombo1, kIdLvInterfaceInfo, kIdLabel1, kIdLabel2, kIdLblRecv, kIdLblSent})
-        font(id, tahoma_);
+        font(id, m_tahoma);
 
     PlaceControl(kIdCmdHide, kWindowOrigin, kCmdHide);
     PlaceControl(kIdCmdExit, kWindowOrigin, kCmdExit);
@@ -257,47 +258,47 @@ void FormWindow::Layout(UINT dpi) {
         GetWindowTextW(Control(id), text, 64);
         SetValueCaption(id, text);
     }
-    for (std::size_t i = 0; i < columnTwips_.size(); ++i)
+    for (std::size_t i = 0; i < m_columnTwips.size(); ++i)
         ListView_SetColumnWidth(Control(kIdLvInterfaceInfo), static_cast<int>(i),
-                                Pixels(columnTwips_[i]));
+                                Pixels(m_columnTwips[i]));
 
     RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
     using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static const auto adjustForDpi = UserEntry<ForDpi>("AdjustWindowRectExForDpi");
     if (adjustForDpi)
-        adjustForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+        adjustForDpi(&frame, kStyle, FALSE, kExStyle, m_dpi);
     else
         AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    SetWindowPos(m_hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The frame the window really got may differ from the computed one (its
     // borders follow the screen the system last placed it on): the client
     // area is what must come out right.
     RECT client, outer;
-    GetClientRect(hwnd_, &client);
-    GetWindowRect(hwnd_, &outer);
+    GetClientRect(m_hwnd, &client);
+    GetWindowRect(m_hwnd, &outer);
     const int dx = Pixels(kClientWidth) - client.right;
     const int dy = Pixels(kClientHeight) - client.bottom;
     if (dx != 0 || dy != 0)
-        SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + dx,
+        SetWindowPos(m_hwnd, nullptr, 0, 0, outer.right - outer.left + dx,
                      outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
 void FormWindow::SetArtwork(const Artwork* artwork) {
-    artwork_ = artwork;
-    if (artwork_) {
-        SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
-                     reinterpret_cast<LPARAM>(artwork_->WindowIcon(false)));
-        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
-                     reinterpret_cast<LPARAM>(artwork_->WindowIcon(true)));
+    m_artwork = artwork;
+    if (m_artwork) {
+        SendMessageW(m_hwnd, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(m_artwork->WindowIcon(false)));
+        SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(m_artwork->WindowIcon(true)));
     }
     InvalidateRect(Control(kIdImage1), nullptr, FALSE);
 }
 
 void FormWindow::SetPicture(int n) {
-    if (n == picture_) return;
-    picture_ = n;
+    if (n == m_picture) return;
+    m_picture = n;
     InvalidateRect(Control(kIdImage1), nullptr, FALSE);
 }
 
@@ -308,11 +309,11 @@ void FormWindow::AddColumn(const std::wstring& header, double widthTwips) {
     column.fmt = LVCFMT_LEFT;
     column.cx = Pixels(widthTwips);
     column.pszText = const_cast<wchar_t*>(header.c_str());
-    const int at = static_cast<int>(columnTwips_.size());
+    const int at = static_cast<int>(m_columnTwips.size());
     if (SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at),
                      reinterpret_cast<LPARAM>(&column)) < 0)
         throw std::runtime_error("cannot add a column");
-    columnTwips_.push_back(widthTwips);
+    m_columnTwips.push_back(widthTwips);
 }
 
 void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
@@ -335,30 +336,30 @@ void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
 void FormWindow::Centre() {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &info);
+    GetMonitorInfoW(MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTOPRIMARY), &info);
     RECT r;
-    GetWindowRect(hwnd_, &r);
+    GetWindowRect(m_hwnd, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const RECT& area = info.rcWork;
-    SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
+    SetWindowPos(m_hwnd, nullptr, area.left + (area.right - area.left - w) / 2,
                  area.top + (area.bottom - area.top - h) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::DrawImage1(const DRAWITEMSTRUCT& item) const {
     const COLORREF background = GetSysColor(COLOR_BTNFACE);
-    if (!artwork_) {
+    if (!m_artwork) {
         FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
         return;
     }
-    artwork_->DrawPicture(item.hDC, item.rcItem, picture_, background);
+    m_artwork->DrawPicture(item.hDC, item.rcItem, m_picture, background);
 }
 
 LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        self->hwnd_ = nullptr;
+        self->m_hwnd = nullptr;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     return self->Message(hwnd, message, wParam, lParam);
@@ -390,9 +391,9 @@ LRESULT FormWindow::Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             // Like a dialog: the control that had the focus gets it back.
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND f = GetFocus();
-                if (f && IsChild(hwnd, f)) focus_ = f;
+                if (f && IsChild(hwnd, f)) m_focus = f;
             } else {
-                SetFocus(focus_ && IsWindow(focus_) ? focus_ : Control(kIdCmdHide));
+                SetFocus(m_focus && IsWindow(m_focus) ? m_focus : Control(kIdCmdHide));
                 return 0;
             }
             break;
@@ -400,7 +401,7 @@ LRESULT FormWindow::Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             break;
     }
     LRESULT result = 0;
-    if (handler_ && handler_(message, wParam, lParam, result)) return result;
+    if (m_handler && m_handler(message, wParam, lParam, result)) return result;
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

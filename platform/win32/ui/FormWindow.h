@@ -44,16 +44,16 @@ class FormWindow {
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    HWND Window() const { return hwnd_; }
-    HWND Control(ControlId id) const { return GetDlgItem(hwnd_, id); }
-    UINT Dpi() const { return dpi_; }
-    double TwipsPerPixel() const { return design::kTwipsPerInch / dpi_; }
+    HWND Window() const { return m_hwnd; }
+    HWND Control(ControlId id) const { return GetDlgItem(m_hwnd, id); }
+    UINT Dpi() const { return m_dpi; }
+    double TwipsPerPixel() const { return design::kTwipsPerInch / m_dpi; }
     int Pixels(double twips) const { return design::ToPixels(twips, TwipsPerPixel()); }
 
     // The artwork drawn by Image1 and shown as the window's icons.
     void SetArtwork(const Artwork* artwork);
     void SetPicture(int n);
-    int Picture() const { return picture_; }
+    int Picture() const { return m_picture; }
 
     // A column of lvInterfaceInfo with its width in twips (kept for new screens).
     void AddColumn(const std::wstring& header, double widthTwips);
@@ -64,7 +64,7 @@ class FormWindow {
     // Centres the window on the work area of its monitor.
     void Centre();
     // The window was destroyed from outside (DestroyWindow on it).
-    bool Destroyed() const { return hwnd_ == nullptr; }
+    bool Destroyed() const { return m_hwnd == nullptr; }
     void Destroy();
 
   private:
@@ -80,16 +80,16 @@ class FormWindow {
     void SizeToCaption(ControlId id);
     void DrawImage1(const DRAWITEMSTRUCT& item) const;
 
-    Handler handler_;
-    HWND hwnd_ = nullptr;
-    UINT dpi_ = 96;
-    HFONT tahoma_ = nullptr;
-    HFONT frameFont_ = nullptr;
-    HFONT defaultFont_ = nullptr;
-    const Artwork* artwork_ = nullptr;
-    int picture_ = 2;  // the design's first picture
-    std::vector<double> columnTwips_;
-    HWND focus_ = nullptr;
+    Handler m_handler;
+    HWND m_hwnd = nullptr;
+    UINT m_dpi = 96;
+    HFONT m_tahoma = nullptr;
+    HFONT m_frameFont = nullptr;
+    HFONT m_defaultFont = nullptr;
+    const Artwork* m_artwork = nullptr;
+    int m_picture = 2;  // the design's first picture
+    std::vector<double> m_columnTwips;
+    HWND m_focus = nullptr;
 };
 
 // A caption's size in a label's font, as the label draws it.

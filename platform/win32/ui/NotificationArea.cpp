@@ -28,7 +28,7 @@ NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
 }
 
 NotificationArea::NotificationArea(const Artwork& artwork)
-    : artwork_(artwork), shell_([](DWORD message, NOTIFYICONDATAA* nid) {
+    : m_artwork(artwork), m_shell([](DWORD message, NOTIFYICONDATAA* nid) {
           return ::Shell_NotifyIconA(message, nid);
       }) {}
 
@@ -59,59 +59,59 @@ std::string TipOf(const NOTIFYICONDATAA& nid) {
 
 int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record) {
     NOTIFYICONDATAA nid = RepackRecord(record);
-    const BOOL done = shell_(dwMessage, &nid);
-    const int icon = artwork_.IconOfHandle(NotifyIconData::Decode(record).hIcon);
+    const BOOL done = m_shell(dwMessage, &nid);
+    const int icon = m_artwork.IconOfHandle(NotifyIconData::Decode(record).hIcon);
     const std::string tip = TipOf(nid);
     if (!done) {
         if (TraceOn()) TraceLine(std::string("tray ") + RequestName(dwMessage) + " refused");
         return 0;
     }
     if (dwMessage == NIM_ADD) {
-        present_ = true;
-        added_ = nid;
-        icon_ = (nid.uFlags & NIF_ICON) ? icon : 0;
-        tip_ = (nid.uFlags & NIF_TIP) ? tip : std::string();
-        if (TraceOn()) TraceLine("tray add icon " + std::to_string(icon_) + " tip " + tip_);
+        m_present = true;
+        m_added = nid;
+        m_icon = (nid.uFlags & NIF_ICON) ? icon : 0;
+        m_tip = (nid.uFlags & NIF_TIP) ? tip : std::string();
+        if (TraceOn()) TraceLine("tray add icon " + std::to_string(m_icon) + " tip " + m_tip);
     } else if (dwMessage == NIM_MODIFY) {
         std::string line = "tray modify";
-        if (present_ && SameIcon(nid, added_)) {
-            if ((nid.uFlags & NIF_ICON) && icon != icon_) {
-                icon_ = icon;
-                added_.hIcon = nid.hIcon;
+        if (m_present && SameIcon(nid, m_added)) {
+            if ((nid.uFlags & NIF_ICON) && icon != m_icon) {
+                m_icon = icon;
+                m_added.hIcon = nid.hIcon;
                 line += " icon " + std::to_string(icon);
             }
-            if ((nid.uFlags & NIF_TIP) && tip != tip_) {
-                tip_ = tip;
-                std::memcpy(added_.szTip, nid.szTip, sizeof(added_.szTip));
+            if ((nid.uFlags & NIF_TIP) && tip != m_tip) {
+                m_tip = tip;
+                std::memcpy(m_added.szTip, nid.szTip, sizeof(m_added.szTip));
                 line += " tip " + tip;
             }
-            if (nid.uFlags & NIF_MESSAGE) added_.uCallbackMessage = nid.uCallbackMessage;
+            if (nid.uFlags & NIF_MESSAGE) m_added.uCallbackMessage = nid.uCallbackMessage;
         }
         if (TraceOn()) TraceLine(line);
     } else if (dwMessage == NIM_DELETE) {
-        if (present_ && SameIcon(nid, added_)) present_ = false;
+        if (m_present && SameIcon(nid, m_added)) m_present = false;
         if (TraceOn()) TraceLine("tray delete");
     }
     return 1;
 }
 
 void NotificationArea::TaskbarCreated() {
-    if (!present_) return;
-    NOTIFYICONDATAA nid = added_;
-    const BOOL done = shell_(NIM_ADD, &nid);
+    if (!m_present) return;
+    NOTIFYICONDATAA nid = m_added;
+    const BOOL done = m_shell(NIM_ADD, &nid);
     if (TraceOn()) TraceLine(done ? "tray add again" : "tray add refused");
 }
 
 void NotificationArea::Clear() {
-    if (!present_) return;
-    NOTIFYICONDATAA nid = added_;
-    shell_(NIM_DELETE, &nid);
-    present_ = false;
+    if (!m_present) return;
+    NOTIFYICONDATAA nid = m_added;
+    m_shell(NIM_DELETE, &nid);
+    m_present = false;
     if (TraceOn()) TraceLine("tray delete");
 }
 
 bool NotificationArea::IsCallback(std::uint32_t message, WPARAM wParam, LPARAM lParam) const {
-    return present_ && message == added_.uCallbackMessage && wParam == added_.uID &&
+    return m_present && message == m_added.uCallbackMessage && wParam == m_added.uID &&
            static_cast<UINT>(lParam) >= WM_MOUSEFIRST && static_cast<UINT>(lParam) <= WM_MOUSELAST;
 }
 

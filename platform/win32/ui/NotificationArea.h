@@ -32,20 +32,20 @@ class NotificationArea {
     void TaskbarCreated();
     // Deletes the icon if one is still there (the window is going).
     void Clear();
-    bool Present() const { return present_; }
+    bool Present() const { return m_present; }
     // The callback a window message stands for: a message from the shell for
     // the icon added (wParam is its uID, lParam a mouse message).
     bool IsCallback(std::uint32_t message, WPARAM wParam, LPARAM lParam) const;
 
-    void SetShellCall(ShellCall call) { shell_ = std::move(call); }
+    void SetShellCall(ShellCall call) { m_shell = std::move(call); }
 
   private:
-    const Artwork& artwork_;
-    ShellCall shell_;
-    bool present_ = false;
-    NOTIFYICONDATAA added_{};
-    int icon_ = 0;
-    std::string tip_;
+    const Artwork& m_artwork;
+    ShellCall m_shell;
+    bool m_present = false;
+    NOTIFYICONDATAA m_added{};
+    int m_icon = 0;
+    std::string m_tip;
 };
 
 }  // namespace qm::win

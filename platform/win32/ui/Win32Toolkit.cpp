@@ -53,20 +53,20 @@ FormWindow& Win32Toolkit::Impl::W() const {
     return *window;
 }
 
-Win32Toolkit::Win32Toolkit() : d_(std::make_unique<Impl>(*this)) {
+Win32Toolkit::Win32Toolkit() : m_impl(std::make_unique<Impl>(*this)) {
     BecomeDpiAware();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    d_->taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    m_impl->taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 }
 
 Win32Toolkit::~Win32Toolkit() {
-    if (d_->tray) d_->tray->Clear();
-    d_->window.reset();
+    if (m_impl->tray) m_impl->tray->Clear();
+    m_impl->window.reset();
 }
 
 void Win32Toolkit::Create(FormHandlers& form) {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (d.window) throw std::logic_error("the window exists already");
     d.form = &form;
     d.window = std::make_unique<FormWindow>(
@@ -82,47 +82,47 @@ void Win32Toolkit::Create(FormHandlers& form) {
 }
 
 void Win32Toolkit::Load() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (!d.form) throw std::logic_error("the window is not created");
     RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
     d.loaded = true;
 }
 
 FormWindow* Win32Toolkit::Window() const {
-    return d_->window.get();
+    return m_impl->window.get();
 }
 
 NotificationArea& Win32Toolkit::Tray() const {
-    if (!d_->tray) throw std::logic_error("the window is not created");
-    return *d_->tray;
+    if (!m_impl->tray) throw std::logic_error("the window is not created");
+    return *m_impl->tray;
 }
 
 void Win32Toolkit::AddColumn(const std::u16string& header, float widthTwips) {
-    d_->W().AddColumn(ShownText(header), widthTwips);
+    m_impl->W().AddColumn(ShownText(header), widthTwips);
     if (TraceOn())
         TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
                   TraceText(header));
 }
 
 void Win32Toolkit::AddRow(const std::u16string& text) {
-    HWND list = d_->Control(kIdLvInterfaceInfo);
+    HWND list = m_impl->Control(kIdLvInterfaceInfo);
     std::wstring shown = ShownText(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
-    item.iItem = d_->rows.Count();
+    item.iItem = m_impl->rows.Count();
     item.pszText = shown.data();
     if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
         throw std::runtime_error("cannot add a row");
-    if (TraceOn()) TraceLine("row " + std::to_string(d_->rows.Count()) + " " + TraceText(text));
+    if (TraceOn()) TraceLine("row " + std::to_string(m_impl->rows.Count()) + " " + TraceText(text));
 }
 
 ListRows& Win32Toolkit::ListItems() {
-    d_->W();
-    return d_->rows;
+    m_impl->W();
+    return m_impl->rows;
 }
 
 void Win32Toolkit::ComboAddItem(const std::u16string& text) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (TraceOn()) TraceLine("combo " + std::to_string(ComboListCount()) + " " + TraceText(text));
     const std::wstring shown = ShownText(text);
     const LRESULT at =
@@ -132,15 +132,15 @@ void Win32Toolkit::ComboAddItem(const std::u16string& text) {
 
 void Win32Toolkit::ComboClear() {
     if (TraceOn()) TraceLine("combo clear");
-    SendMessageW(d_->Control(kIdCombo1), CB_RESETCONTENT, 0, 0);
+    SendMessageW(m_impl->Control(kIdCombo1), CB_RESETCONTENT, 0, 0);
 }
 
 int Win32Toolkit::ComboListCount() const {
-    return static_cast<int>(SendMessageW(d_->Control(kIdCombo1), CB_GETCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(m_impl->Control(kIdCombo1), CB_GETCOUNT, 0, 0));
 }
 
 std::u16string Win32Toolkit::ComboItemText(int index) const {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index >= ComboListCount()) InvalidValue();
     const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
@@ -151,28 +151,28 @@ std::u16string Win32Toolkit::ComboItemText(int index) const {
 }
 
 int Win32Toolkit::ComboListIndex() const {
-    const LRESULT i = SendMessageW(d_->Control(kIdCombo1), CB_GETCURSEL, 0, 0);
+    const LRESULT i = SendMessageW(m_impl->Control(kIdCombo1), CB_GETCURSEL, 0, 0);
     return i == CB_ERR ? -1 : static_cast<int>(i);
 }
 
 void Win32Toolkit::SetComboListIndex(int index) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index >= ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index));
     // CB_SETCURSEL tells nobody; the click is raised here, before returning.
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    d_->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_impl->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void Win32Toolkit::SetComboListIndexQuietly(int index) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < -1 || index >= ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index) + " quiet");
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void Win32Toolkit::ComboInsertItem(int index, const std::u16string& text) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index > ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(text));
     const int selected = ComboListIndex();
@@ -185,7 +185,7 @@ void Win32Toolkit::ComboInsertItem(int index, const std::u16string& text) {
 }
 
 void Win32Toolkit::ComboRemoveItem(int index) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index >= ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("combo remove " + std::to_string(index));
     const int selected = ComboListIndex();
@@ -195,7 +195,7 @@ void Win32Toolkit::ComboRemoveItem(int index) {
 }
 
 void Win32Toolkit::ComboSetItemText(int index, const std::u16string& text) {
-    HWND combo = d_->Control(kIdCombo1);
+    HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index >= ComboListCount()) InvalidValue();
     if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(text));
     // A combo box has no text change of its own: the entry is replaced in place.
@@ -209,11 +209,11 @@ void Win32Toolkit::ComboSetItemText(int index, const std::u16string& text) {
 }
 
 bool Win32Toolkit::ComboDroppedDown() const {
-    return SendMessageW(d_->Control(kIdCombo1), CB_GETDROPPEDSTATE, 0, 0) != 0;
+    return SendMessageW(m_impl->Control(kIdCombo1), CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
 void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {
-    FormWindow& w = d_->W();
+    FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
     if (TraceOn())
         TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(caption));
@@ -221,19 +221,19 @@ void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {
 }
 
 void Win32Toolkit::SetImage1Picture(int n) {
-    FormWindow& w = d_->W();
+    FormWindow& w = m_impl->W();
     if (n < 1 || n > Artwork::kCount) InvalidValue();
     if (TraceOn()) TraceLine("picture " + std::to_string(n));
     w.SetPicture(n);
 }
 
 std::uint32_t Win32Toolkit::ImageList1IconHandle(int n) const {
-    if (!d_->artwork) throw std::logic_error("the window is not created");
-    return d_->artwork->IconHandle(n);
+    if (!m_impl->artwork) throw std::logic_error("the window is not created");
+    return m_impl->artwork->IconHandle(n);
 }
 
 void Win32Toolkit::Show() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     FormWindow& w = d.W();
     HWND h = w.Window();
     if (!d.shownOnce) {
@@ -255,26 +255,26 @@ void Win32Toolkit::Show() {
 
 void Win32Toolkit::Hide() {
     if (TraceOn()) TraceLine("shown 0");
-    ShowWindow(d_->Hwnd(), SW_HIDE);
+    ShowWindow(m_impl->Hwnd(), SW_HIDE);
 }
 
 void Win32Toolkit::Refresh() {
     if (TraceOn()) TraceLine("refresh");
-    RedrawWindow(d_->Hwnd(), nullptr, nullptr,
+    RedrawWindow(m_impl->Hwnd(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 std::uint32_t Win32Toolkit::hWnd() const {
-    return ToHandle32(d_->Hwnd());
+    return ToHandle32(m_impl->Hwnd());
 }
 
 WindowState Win32Toolkit::GetWindowState() const {
-    d_->W();
-    return d_->state;
+    m_impl->W();
+    return m_impl->state;
 }
 
 void Win32Toolkit::SetWindowState(WindowState state) {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     HWND h = d.Hwnd();
     if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
     const WindowState old = d.state;
@@ -298,11 +298,11 @@ int Win32Toolkit::ScaleMode() const {
 }
 
 double Win32Toolkit::TwipsPerPixelX() const {
-    return d_->W().TwipsPerPixel();
+    return m_impl->W().TwipsPerPixel();
 }
 
 void Win32Toolkit::PopupMenu() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     HWND h = d.Hwnd();
     if (TraceOn()) TraceLine("popup");
     HMENU menu = CreatePopupMenu();
@@ -324,7 +324,7 @@ void Win32Toolkit::PopupMenu() {
 }
 
 void Win32Toolkit::Unload() {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     if (d.unloading || d.unloaded || !d.window || d.window->Destroyed()) return;
     d.unloading = true;
     int cancel = 0;
@@ -339,12 +339,12 @@ void Win32Toolkit::Unload() {
 }
 
 int Win32Toolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
-    if (!d_->tray) throw std::logic_error("the window is not created");
-    return d_->tray->Notify(dwMessage, record);
+    if (!m_impl->tray) throw std::logic_error("the window is not created");
+    return m_impl->tray->Notify(dwMessage, record);
 }
 
 int Win32Toolkit::SetForegroundWindow(std::uint32_t handle) {
-    Impl& d = *d_;
+    Impl& d = *m_impl;
     HWND h = FromHandle32<HWND>(handle);
     const BOOL done = ::SetForegroundWindow(h);
     if (TraceOn()) TraceLine(done ? "foreground 1" : "foreground 0");

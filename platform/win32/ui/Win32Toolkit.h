@@ -87,7 +87,7 @@ class Win32Toolkit final : public IToolkit {
     struct Impl;
 
   private:
-    std::unique_ptr<Impl> d_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace qm::win
