@@ -201,8 +201,10 @@ class Display:
         self.session = session
         self.host = host
         r, w = os.pipe()
+        # -noreset: without it the server resets whenever its last client leaves,
+        # and a probe (xprop) that leaves while openbox connects drops openbox.
         self.xvfb = session.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp"], pass_fds=(w,))
+                                   "-nolisten", "tcp", "-noreset"], pass_fds=(w,))
         os.close(w)
         number = b""
         deadline = time.monotonic() + 15

@@ -102,8 +102,10 @@ class TrayOnXvfb : public ::testing::Test {
             skip = "no pipe";
             return;
         }
+        // -noreset: a client that leaves last would reset the server under
+        // one that is still connecting.
         xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      fds[1]);
         close(fds[1]);
         std::string display;
