@@ -101,6 +101,12 @@ struct LinuxIfTableSource::Impl {
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
     std::uint64_t statsDumps = 0;
+    // The last request's answer was a dump that links changed under
+    // (NLM_F_DUMP_INTR): it may have passed over some of them.
+    bool interrupted = false;
+    // The last counter dump saw every link; one that links changed under
+    // cannot tell that a link it passed over is gone.
+    bool statsComplete = true;
     std::size_t speedBudget = 0;
     std::size_t speedsPending = 0;
     std::string lastError;
@@ -276,6 +282,7 @@ struct LinuxIfTableSource::Impl {
     // Sends a request on the query socket and runs cb over the answer. On any
     // failure the socket is replaced, so no stale answer can meet the next request.
     bool Request(nlmsghdr* nlh, mnl_cb_t cb) {
+        interrupted = false;
         nlh->nlmsg_seq = ++seq;
         if (mnl_socket_sendto(query, nlh, nlh->nlmsg_len) < 0) return Fail();
         const unsigned portid = mnl_socket_get_portid(query);
@@ -285,6 +292,7 @@ struct LinuxIfTableSource::Impl {
                 if (errno == EINTR) continue;
                 return Fail();
             }
+            TakeInterruption(static_cast<std::size_t>(n));
             const int r =
                 mnl_cb_run(buf.data(), static_cast<std::size_t>(n), seq, portid, cb, this);
             if (r == MNL_CB_STOP) return true;
@@ -296,6 +304,18 @@ struct LinuxIfTableSource::Impl {
             }
         }
     }
+    // libmnl stops at a message flagged as interrupted; the answer is read to
+    // its end instead and the flag kept, so the caller decides what to trust.
+    void TakeInterruption(std::size_t length) {
+        int left = static_cast<int>(length);
+        for (auto* nlh = reinterpret_cast<nlmsghdr*>(buf.data()); mnl_nlmsg_ok(nlh, left);
+             nlh = mnl_nlmsg_next(nlh, &left)) {
+            if ((nlh->nlmsg_flags & NLM_F_DUMP_INTR) == 0) continue;
+            nlh->nlmsg_flags &= ~NLM_F_DUMP_INTR;
+            interrupted = true;
+        }
+    }
+
     bool Fail() {
         CloseSocket(query);
         query = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC);
@@ -330,13 +350,19 @@ struct LinuxIfTableSource::Impl {
             if (query == nullptr && !Open()) return false;
             ++generation;
             if (!Request(LinkRequest(0), &Impl::OnDumpedLink)) continue;
-            const std::uint64_t g = generation;
-            for (Link& l : links)
-                if (l.listed != g) SetPending(l, false);
-            std::erase_if(links, [g](const Link& l) { return l.listed != g; });
+            // Links keep changing on a busy host: the last try is taken as it
+            // is, without dropping the links it did not list, and the next
+            // read dumps again.
+            if (interrupted && attempt + 1 < kDumpAttempts) continue;
+            if (!interrupted) {
+                const std::uint64_t g = generation;
+                for (Link& l : links)
+                    if (l.listed != g) SetPending(l, false);
+                std::erase_if(links, [g](const Link& l) { return l.listed != g; });
+            }
             cursor = 0;
             loaded = true;
-            resync = false;
+            resync = interrupted;
             ++fullDumps;
             return true;
         }
@@ -374,6 +400,8 @@ struct LinuxIfTableSource::Impl {
             ifsm->family = AF_UNSPEC;
             ifsm->filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
             if (Request(nlh, &Impl::OnStats)) {
+                if (interrupted && attempt + 1 < kDumpAttempts) continue;
+                statsComplete = !interrupted;
                 ++statsDumps;
                 return true;
             }
@@ -429,11 +457,14 @@ struct LinuxIfTableSource::Impl {
         if ((resync || !loaded) && !FullDump()) return false;
         if (!StatsDump()) return false;
         if (!AddUnknown()) return false;
-        // Gone since the last notification we saw.
+        // Gone since the last notification we saw; a link an interrupted dump
+        // passed over keeps its last counters until a later read.
         const std::uint64_t g = statsGeneration;
-        for (Link& l : links)
-            if (l.counted != g) SetPending(l, false);
-        std::erase_if(links, [g](const Link& l) { return l.counted != g; });
+        if (statsComplete) {
+            for (Link& l : links)
+                if (l.counted != g) SetPending(l, false);
+            std::erase_if(links, [g](const Link& l) { return l.counted != g; });
+        }
         AskPendingSpeeds();
         cursor = 0;
         // Aged from when it was ready: a dump slowed by a busy machine still

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -564,6 +566,74 @@ TEST_F(LinuxSource, LostNotificationsBringAFullDump) {
         ASSERT_TRUE(r) << i;
         EXPECT_EQ(r->MaximumTransmissionUnit(), 1280u) << i;
     }
+}
+
+// A dump that links change under is flagged as interrupted by the kernel; on a
+// busy host that may be every dump for a while. Each read must still answer,
+// with every link that stayed.
+TEST_F(LinuxSource, ReadsWhileLinksComeAnswerWithEveryLinkThatStayed) {
+    constexpr int kStaying = 300;
+    constexpr int kComing = 1200;
+    auto pairs = [](const std::string& a, const std::string& b, int n) {
+        std::string batch;
+        for (int i = 0; i < n; ++i)
+            batch += "link add " + a + std::to_string(i) + " type veth peer name " + b +
+                     std::to_string(i) + "\n";
+        return batch;
+    };
+    const std::string file = "/tmp/qm-lnx-" + std::to_string(getpid()) + ".batch";
+    auto write = [&](const std::string& text) {
+        FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    write(pairs("qs", "qt", kStaying));
+    ASSERT_EQ(Sh("ip -n " + a + " -batch " + file), 0);
+    const std::size_t stayed = IpLinks(a).size();
+
+    LinuxIfTableSource source(Options());
+    auto read = [&](std::size_t& kept) {
+        now += std::chrono::milliseconds(200);
+        std::uint32_t size = 0;
+        std::uint32_t rc = source.GetIfTable(nullptr, &size, 0);
+        std::vector<std::uint8_t> image(size);
+        if (rc == kErrorInsufficientBuffer) rc = source.GetIfTable(image.data(), &size, 0);
+        kept = 0;
+        for (std::size_t i = 0; rc == kNoError && i < RowsIn(image.data(), size); ++i) {
+            const std::string name = Text(ReadRow(RowAt(image.data(), i)).name);
+            kept += name.rfind("qc", 0) != 0 && name.rfind("qd", 0) != 0;
+        }
+        return rc;
+    };
+    std::size_t kept = 0;
+    ASSERT_EQ(read(kept), kNoError);
+    ASSERT_EQ(kept, stayed);
+
+    // Links that keep coming while the reads go on, bounded by their number.
+    write(pairs("qc", "qd", kComing));
+    std::atomic<bool> done{false};
+    std::thread coming([&] {
+        Sh("ip -n " + a + " -batch " + file);
+        done = true;
+    });
+    int reads = 0, failed = 0, short_ = 0;
+    while (!done) {
+        const std::uint32_t rc = read(kept);
+        ++reads;
+        if (rc != kNoError) {
+            ++failed;
+            std::printf("read %d: %u, %s\n", reads, rc, source.LastError().c_str());
+        } else if (kept != stayed) {
+            ++short_;
+            std::printf("read %d: %zu of the %zu links that stayed\n", reads, kept, stayed);
+        }
+    }
+    coming.join();
+    std::remove(file.c_str());
+    std::printf("%d reads while %d pairs came\n", reads, kComing);
+    EXPECT_GT(reads, 1);
+    EXPECT_EQ(failed, 0) << "reads that failed";
+    EXPECT_EQ(short_, 0) << "reads that lost a link that stayed";
 }
 
 }  // namespace
