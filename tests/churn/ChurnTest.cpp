@@ -142,7 +142,14 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     ResetEventErrors();
     auto box = std::make_shared<SilentBox>();
     fake::FakeToolkit toolkit;
-    frmInterfaces form(toolkit, Seams{lnx::MakeIfTableSource(), box, lnx::MakeAnsiDecoder()});
+    // The program's source on a clock that moves one refresh per tick: the two
+    // reads of each refresh share one snapshot however busy the machine is.
+    auto now = std::chrono::steady_clock::now();
+    lnx::SourceOptions options;
+    options.speedsPerRead = lnx::kSpeedsPerRead;
+    options.clock = [&now] { return now; };
+    frmInterfaces form(toolkit, Seams{std::make_shared<lnx::LinuxIfTableSource>(options), box,
+                                      lnx::MakeAnsiDecoder()});
     toolkit.Load(form);
 
     Churner churner(std::chrono::seconds(20));
@@ -151,6 +158,7 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     int ticks = 0, mismatches = 0;
     while (!churner.Done()) {
         std::this_thread::sleep_for(200ms);
+        now += 200ms;
         if (ticks % 5 == 4 && !toolkit.comboEntries.empty())
             toolkit.UserChoosesEntry(static_cast<int>(random() % toolkit.comboEntries.size()));
         else
@@ -173,6 +181,7 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     EXPECT_GT(churner.operations(), 1000);
 
     std::this_thread::sleep_for(300ms);
+    now += 300ms;
     toolkit.Tick();
     std::vector<std::u16string> listed;
     for (const auto& entry : toolkit.comboEntries) listed.push_back(EntryName(entry));
