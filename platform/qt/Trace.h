@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "ToolkitTrace.h"
+
 class QString;
 
-// One line per toolkit write on standard error when QUILLMERE_TRACE=1; the
-// format is listed in QtToolkit.h. Callers test TraceOn() first so that the
-// text is never built when tracing is off.
+// The shared trace (format listed in QtToolkit.h), with Qt's texts.
 namespace qm::qt {
 
-bool TraceOn();
-void TraceLine(const std::string& line);
-std::string TraceText(const std::u16string& text);
+using trace::TraceLine;
+using trace::TraceOn;
+using trace::TraceText;
 std::string TraceText(const QString& text);
 
 // The part of a text that a control shows: up to its first NUL.

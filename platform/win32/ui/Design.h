@@ -1,17 +1,12 @@
 #pragma once
 
-#include <cmath>
+#include "WindowDesign.h"
 
-// The window's design: places and sizes in twips (1/1440 inch) from the
-// top-left corner of the container's client area.
+// The shared design, with a control's place as Win32 takes it.
 namespace qm::win::design {
 
-struct Twips {
-    int left;
-    int top;
-    int width;
-    int height;
-};
+using namespace qm::design;
+using qm::design::ToPixels;
 
 struct Pixels {
     int left;
@@ -19,31 +14,6 @@ struct Pixels {
     int width;
     int height;
 };
-
-inline constexpr int kClientWidth = 6480;
-inline constexpr int kClientHeight = 7245;
-
-inline constexpr Twips kCmdHide{5160, 240, 1215, 375};
-inline constexpr Twips kCmdExit{5160, 720, 1215, 375};
-inline constexpr Twips kFrame1{120, 120, 4935, 615};
-inline constexpr Twips kCombo1{120, 240, 4695, 315};
-inline constexpr Twips kFrame2{120, 840, 4935, 5295};
-inline constexpr Twips kLvInterfaceInfo{120, 240, 4695, 4935};
-inline constexpr Twips kFrame3{120, 6240, 4935, 855};
-inline constexpr Twips kImage1{240, 240, 480, 480};
-inline constexpr Twips kLabel1{1800, 240, 1125, 195};
-inline constexpr Twips kLabel2{1800, 480, 825, 195};
-inline constexpr Twips kLblRecv{3000, 240, 975, 255};
-inline constexpr Twips kLblSent{3000, 480, 975, 255};
-
-inline constexpr double kFontPoints = 8.25;
-inline constexpr unsigned kTimerMs = 200;
-
-inline constexpr double kTwipsPerInch = 1440.0;
-
-inline int ToPixels(double twips, double twipsPerPixel) {
-    return static_cast<int>(std::lround(twips / twipsPerPixel));
-}
 
 inline Pixels ToPixels(const Twips& t, double twipsPerPixel) {
     return {ToPixels(t.left, twipsPerPixel), ToPixels(t.top, twipsPerPixel),

@@ -1,29 +1,8 @@
 #include "Trace.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "TextCodec.h"
 
 namespace qm::win {
-
-bool TraceOn() {
-    static const bool on = [] {
-        const char* v = std::getenv("QUILLMERE_TRACE");
-        return v && std::strcmp(v, "1") == 0;
-    }();
-    return on;
-}
-
-void TraceLine(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-}
-
-std::string TraceText(const std::u16string& text) {
-    return ToUtf8(UpToFirstNul(text));
-}
 
 std::wstring ShownText(const std::u16string& text) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
