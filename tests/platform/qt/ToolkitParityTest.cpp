@@ -17,7 +17,7 @@
 #include "FormWindow.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
-#include "ToolkitBehaviours.h"
+#include "ToolkitParity.h"
 
 namespace {
 
@@ -64,30 +64,6 @@ class QtRig final : public Rig {
     qm::qt::QtToolkit kit;
 };
 
-struct Kind {
-    const char* name;
-    std::function<std::unique_ptr<Rig>()> make;
-};
-
-const Kind kKinds[] = {
-    {"Fake", [] { return std::make_unique<FakeRig>(); }},
-    {"Qt", [] { return std::make_unique<QtRig>(); }},
-};
-
-class Parity : public ::testing::TestWithParam<std::tuple<Kind, Behaviour>> {};
-
-TEST_P(Parity, Transcript) {
-    const auto& [kind, behaviour] = GetParam();
-    std::unique_ptr<Rig> rig = kind.make();
-    EXPECT_EQ(RunBehaviour(*rig, behaviour), behaviour.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Toolkits, Parity,
-                         ::testing::Combine(::testing::ValuesIn(kKinds),
-                                            ::testing::ValuesIn(Behaviours())),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+QM_TOOLKIT_PARITY("Qt", QtRig);
 
 }  // namespace

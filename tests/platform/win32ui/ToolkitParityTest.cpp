@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FormWindow.h"
-#include "ToolkitBehaviours.h"
+#include "ToolkitParity.h"
 #include "Trace.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
@@ -66,30 +66,6 @@ class Win32Rig final : public Rig {
     }
 };
 
-struct Kind {
-    const char* name;
-    std::function<std::unique_ptr<Rig>()> make;
-};
-
-const Kind kKinds[] = {
-    {"Fake", [] { return std::make_unique<FakeRig>(); }},
-    {"Win32", [] { return std::make_unique<Win32Rig>(); }},
-};
-
-class Parity : public ::testing::TestWithParam<std::tuple<Kind, Behaviour>> {};
-
-TEST_P(Parity, Transcript) {
-    const auto& [kind, behaviour] = GetParam();
-    std::unique_ptr<Rig> rig = kind.make();
-    EXPECT_EQ(RunBehaviour(*rig, behaviour), behaviour.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Toolkits, Parity,
-                         ::testing::Combine(::testing::ValuesIn(kKinds),
-                                            ::testing::ValuesIn(Behaviours())),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+QM_TOOLKIT_PARITY("Win32", Win32Rig);
 
 }  // namespace
