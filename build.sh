@@ -13,7 +13,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
-  dbus dbus-x11 qt6-wayland
+  dbus dbus-x11 qt6-wayland libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
+  sway waybar grim wtype
   clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic
   debhelper dpkg-dev fakeroot lintian appstream man-db groff-base

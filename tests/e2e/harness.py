@@ -222,11 +222,19 @@ class Display:
         session.spawn(["openbox", "--sm-disable"], env=self.env)
         if host == "tint2":
             session.spawn(["tint2"], env=self.env)
-        else:
+        elif host == "trayer":
             session.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                            "--width", "96", "--heighttype", "pixel", "--height", "32",
                            "--transparent", "false", "--tint", "0x404040", "--expand", "false",
                            "--SetDockType", "true"], env=self.env)
+        if not host:  # the test brings its own panel
+            try:
+                wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                       check=False).stdout, 15, "openbox running")
+            except Failure as e:
+                raise Failure(f"{e} on {self.name}\n  openbox: {session.output('openbox')}")
+            log(f"display {self.name} with openbox")
+            return
         try:
             wait_for(lambda: self.tray_manager(), 15, f"{host}'s notification area on {self.name}")
         except Failure as e:
@@ -293,6 +301,12 @@ class Display:
                     and w["w"] > 20 and w["h"] > 20 and self.viewable(w["id"])):
                 return w
         return None
+
+    def wm_state(self, wid):
+        """"Normal", "Iconic" or None (withdrawn) as the window manager keeps WM_STATE."""
+        out = self.x("xprop", "-id", wid, "WM_STATE", check=False).stdout
+        m = re.search(r"window state: (\w+)", out)
+        return m.group(1) if m else None
 
     def click(self, x, y, button=1):
         self.x("xdotool", "mousemove", str(x), str(y), "click", str(button))
