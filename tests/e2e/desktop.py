@@ -90,7 +90,7 @@ class Bus:
 
     def call(self, dest, path, method, *args, check=True):
         return self.gdbus("call", "--session", "--dest", dest, "--object-path", path,
-                          "--method", method, *args, check=check).stdout
+                          "--method", method, "--", *args, check=check).stdout
 
     def names(self):
         r = self.gdbus("call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
