@@ -10,7 +10,6 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import time
 
 from harness import Failure, log, run, wait_for
@@ -61,7 +60,8 @@ def desktop_env(session, base):
 class Bus:
     """A session bus of the test's own."""
 
-    def __init__(self, session, env, activatable=(), as_user=()):
+    def __init__(self, session, env, activatable=(), user=None):
+        """user: runs the bus and every gdbus call as that user (.argv, .uid, .gid)."""
         self.session = session
         root = session.tmp("bus")
         self.socket = os.path.join(root, "socket")
@@ -72,13 +72,14 @@ class Bus:
         config = os.path.join(root, "session.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG.format(socket=self.socket, services=services))
-        self.as_user = list(as_user)
-        if as_user:
-            shutil.chown(root, *as_user_ids(as_user))
+        self.as_user = list(user.argv) if user else []
+        if user:
+            os.chown(root, user.uid, user.gid)
         self.address = f"unix:path={self.socket}"
         self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.proc = session.spawn(self.as_user + ["dbus-daemon", "--nofork", "--nopidfile",
-                                                  f"--config-file={config}"], env=self.env)
+                                                  f"--config-file={config}"], env=self.env,
+                                  name="dbus-daemon")
         session.cleanups.append(self.stop_activated)
         wait_for(lambda: self.proc.poll() is not None or self.names(), 10,
                  "the session bus answers")
@@ -196,12 +197,6 @@ def children(pid):
             except (OSError, ValueError, IndexError):
                 pass
     return result
-
-
-def as_user_ids(as_user):
-    m = re.search(r"--reuid=(\d+)", " ".join(as_user))
-    g = re.search(r"--regid=(\d+)", " ".join(as_user))
-    return int(m.group(1)), int(g.group(1))
 
 
 XFCE_PANEL_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>

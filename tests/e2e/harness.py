@@ -436,8 +436,10 @@ class Session:
         os.makedirs(p, exist_ok=True)
         return p
 
-    def spawn(self, argv, env=None, pass_fds=()):
-        out = open(os.path.join(self.tmpdir, os.path.basename(argv[0]) + ".log"), "w")
+    def spawn(self, argv, env=None, pass_fds=(), name=None):
+        """name: of the log that output() reads; the program's own name unless given."""
+        name = name or os.path.basename(argv[0])
+        out = open(os.path.join(self.tmpdir, name + ".log"), "w")
         p = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
                              pass_fds=pass_fds, start_new_session=True)
         out.close()

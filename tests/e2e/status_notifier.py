@@ -69,6 +69,13 @@ class Totals:
         return sum(1 for a, b in zip(pairs, pairs[1:]) if a != b)
 
 
+def window_lines(trace, mark):
+    """What the program did since mark, less the refreshes' writes, for failure messages."""
+    return [l for l in trace.since(mark)
+            if not l.startswith(("cell ", "caption ", "picture ", "refresh", "tray modify", "row ",
+                                 "column ", "combo ", "index "))][-12:]
+
+
 class Desk:
     """Xvfb and openbox, a session bus, the panel (not yet started) and the program's namespace."""
 
@@ -101,7 +108,8 @@ class Desk:
         pid = self.program.proc.pid
         return self.program.expect(lambda: self.bus.item_of(pid), round(max(0.2, timeout), 1),
                                    f"{what}: our item among the watcher's "
-                                   f"{self.bus.items()}\n{self.program.trace.tail()}")
+                                   f"{self.bus.items()}; the program wrote "
+                                   f"{window_lines(self.program.trace, 0)}")
 
     def icon_area(self, timeout, name):
         """Where the panel draws our icon, once it does; the panel's screenshot is kept."""
@@ -125,7 +133,8 @@ class Desk:
         wait_for(lambda: self.display.viewable(self.window["id"])
                  and self.wid in self.display.client_list()
                  and self.display.wm_state(self.window["id"]) == "Normal", 5,
-                 f"the window back, viewable and Normal, {what}\n" + self.program.trace.tail())
+                 f"the window back, viewable and Normal, {what}; the program wrote "
+                 f"{window_lines(self.program.trace, 0)}")
         log(f"restored {what}")
 
     def click_icon(self, area, button):
@@ -265,8 +274,8 @@ def case_host_gone(desk):
                  "after the host went away")
     except Failure as e:
         raise Failure(f"{e}; WM_STATE {d.wm_state(desk.window['id'])}, in client list: "
-                      f"{desk.wid in d.client_list()}; trace since: "
-                      f"{desk.program.trace.since(mark)[-10:]}")
+                      f"{desk.wid in d.client_list()}; the program wrote "
+                      f"{window_lines(desk.program.trace, mark)}")
     d.screenshot(shot("host-gone"))
     log("the window is minimized with its taskbar entry")
 

@@ -10,7 +10,6 @@ import os
 import pwd
 import shutil
 import signal
-import subprocess
 import sys
 import time
 import types
@@ -122,12 +121,12 @@ class Sway:
         user.write(config, SWAY_CONFIG)
         self.env = dict(env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                         WLR_LIBINPUT_NO_DEVICES="1")
-        self.proc = session.spawn(user.argv + ["sway", "-c", config], env=self.env)
+        self.proc = session.spawn(user.argv + ["sway", "-c", config], env=self.env, name="sway")
         try:
             wait_for(lambda: self.proc.poll() is None and self.sockets(), 20,
                      "sway's Wayland and IPC sockets")
         except Failure as e:
-            raise Failure(f"{e}\n  sway: {session.output('setpriv')}")
+            raise Failure(f"{e}\n  sway: {session.output('sway')}")
         wayland, ipc = self.sockets()
         self.env.update(WAYLAND_DISPLAY=wayland, SWAYSOCK=ipc)
         log(f"sway on {wayland}")
@@ -201,15 +200,19 @@ def body(session):
                         "XAUTHORITY", "SESSION_MANAGER")}
     env.update(HOME=user.home, XDG_CONFIG_HOME=user.config, XDG_RUNTIME_DIR=user.runtime,
                XDG_CACHE_HOME=os.path.join(user.home, ".cache"), NO_AT_BRIDGE="1")
-    bus = Bus(session, env, as_user=user.argv)
+    bus = Bus(session, env, user=user)
     sway = Sway(session, user, bus.env)
     waybar_dir = os.path.join(user.config, "waybar")
     user.write(os.path.join(waybar_dir, "config"), json.dumps(WAYBAR_CONFIG))
     user.write(os.path.join(waybar_dir, "style.css"), WAYBAR_STYLE)
-    session.spawn(user.argv + ["waybar", "-c", os.path.join(waybar_dir, "config"),
-                               "-s", os.path.join(waybar_dir, "style.css")], env=sway.env)
-    wait_for(lambda: bus.watcher() and bus.host_registered(), 20,
-             "waybar's StatusNotifierWatcher with a host on the bus")
+    waybar = session.spawn(user.argv + ["waybar", "-c", os.path.join(waybar_dir, "config"),
+                                        "-s", os.path.join(waybar_dir, "style.css")],
+                           env=sway.env, name="waybar")
+    try:
+        wait_for(lambda: waybar.poll() is None and bus.watcher() and bus.host_registered(), 20,
+                 "waybar's StatusNotifierWatcher with a host on the bus")
+    except Failure as e:
+        raise Failure(f"{e}\n  waybar: {session.output('waybar')}")
     log(f"waybar is the watcher and host (names: "
         f"{', '.join(n for n in bus.names() if not n.startswith(':'))})")
 
@@ -220,12 +223,15 @@ def body(session):
                       extra_env={"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": user.runtime,
                                  "WAYLAND_DISPLAY": sway.env["WAYLAND_DISPLAY"]},
                       log_path=os.path.join(args.logs, "e2e-sway-waybar.trace"))
+    def titled():
+        return next((v for v in sway.views() if v["name"] == WINDOW_TITLE and v["visible"]), None)
     try:
-        view = program.expect(sway.shown, 20, f'a window with app id "{APP_ID}" in sway')
+        view = program.expect(titled, 20, f'a window "{WINDOW_TITLE}" in sway')
     except Failure as e:
         raise Failure(f"{e}; sway has {sway.views()}\n{program.trace.tail()}")
-    if view["name"] != WINDOW_TITLE:
-        raise Failure(f'the window is titled {view["name"]!r}, not "{WINDOW_TITLE}"')
+    if view["app_id"] != APP_ID:
+        raise Failure(f'the window of {os.path.basename(binary)} has app id {view["app_id"]!r}, '
+                      f'not "{APP_ID}"')
     if view["shell"] != "xdg_shell":
         raise Failure(f"the window is a {view['shell']} window, not a native Wayland one")
     log(f"window {view['id']} app id {APP_ID}, {view['shell']}, on workspace {view['workspace']}")
