@@ -205,16 +205,20 @@ def body(session):
     waybar_dir = os.path.join(user.config, "waybar")
     user.write(os.path.join(waybar_dir, "config"), json.dumps(WAYBAR_CONFIG))
     user.write(os.path.join(waybar_dir, "style.css"), WAYBAR_STYLE)
-    waybar = session.spawn(user.argv + ["waybar", "-c", os.path.join(waybar_dir, "config"),
-                                        "-s", os.path.join(waybar_dir, "style.css")],
-                           env=sway.env, name="waybar")
-    try:
-        wait_for(lambda: waybar.poll() is None and bus.watcher() and bus.host_registered(), 20,
-                 "waybar's StatusNotifierWatcher with a host on the bus")
-    except Failure as e:
-        raise Failure(f"{e}\n  waybar: {session.output('waybar')}")
-    log(f"waybar is the watcher and host (names: "
-        f"{', '.join(n for n in bus.names() if not n.startswith(':'))})")
+    def start_waybar():
+        proc = session.spawn(user.argv + ["waybar", "-c", os.path.join(waybar_dir, "config"),
+                                          "-s", os.path.join(waybar_dir, "style.css")],
+                             env=sway.env, name="waybar")
+        try:
+            wait_for(lambda: proc.poll() is None and bus.watcher() and bus.host_registered(), 20,
+                     "waybar's StatusNotifierWatcher with a host on the bus")
+        except Failure as e:
+            raise Failure(f"{e}\n  waybar: {session.output('waybar')}")
+        log(f"waybar is the watcher and host (names: "
+            f"{', '.join(n for n in bus.names() if not n.startswith(':'))})")
+        return proc, time.monotonic()
+
+    waybar, _ = start_waybar()
 
     # Under another name: the app id must not come from the binary's name.
     binary = os.path.join(user.folder(os.path.join(session.tmpdir, "bin"), 0o755), "netmon-test")
@@ -256,19 +260,22 @@ def body(session):
         log(f"Activate brought the window back {what}")
         return v
 
-    # "&Hide" (Alt+H, typed as the user would): the window goes, Activate brings it back.
-    # The window has the focus as the only one. A virtual keyboard's first keys may
-    # reach it before it is ready for them, so the user presses again.
-    time.sleep(1.5)
-    for attempt in range(4):
-        sway.as_user("wtype", "-s", "400", "-M", "alt", "-s", "50", "h", "-m", "alt")
-        try:
-            wait_for(lambda: not sway.shown(), 1.5, "hidden", interval=0.1)
-            break
-        except Failure:
-            pass
-    else:
+    def hide_with_keys():
+        """"&Hide" by Alt+H, typed as the user would, into the focused (only) window."""
+        # A virtual keyboard's first keys may reach it before it is ready, so the user
+        # presses again.
+        for attempt in range(4):
+            sway.as_user("wtype", "-s", "400", "-M", "alt", "-s", "50", "h", "-m", "alt")
+            try:
+                wait_for(lambda: not sway.shown(), 1.5, "hidden", interval=0.1)
+                return
+            except Failure:
+                pass
         raise Failure(f"the window not hidden after Alt+H, four times ({sway.ours()})")
+
+    # "&Hide": the window goes, Activate brings it back.
+    time.sleep(1.5)
+    hide_with_keys()
     sway.screenshot(shot("hidden"))
     log("hidden with &Hide")
     activate("from &Hide")
@@ -283,6 +290,24 @@ def body(session):
     time.sleep(0.5)
     activate("from the scratchpad")
     sway.screenshot(shot("after-scratchpad-activate"))
+
+    # waybar goes while the window is hidden: the window comes back where the user
+    # reaches it; a new waybar gets the icon.
+    hide_with_keys()
+    os.kill(waybar.pid, signal.SIGKILL)
+    waybar.wait()
+    log("waybar killed")
+    wait_for(lambda: sway.ours() and all(v["workspace"] != "__i3_scratch" for v in sway.ours()),
+             PROMPT_S, f"the window mapped again after waybar went away ({sway.ours()})")
+    sway.screenshot(shot("host-gone"))
+    log(f"the window is back after the host went: {sway.ours()}")
+    waybar, host_up = start_waybar()
+    item = program.expect(lambda: bus.item_of(program.proc.pid),
+                          round(max(0.2, PROMPT_S - (time.monotonic() - host_up)), 1),
+                          f"our item with the new waybar within {PROMPT_S} s ({bus.items()})")
+    wait_for(lambda: icon_box(sway, bar, shot("icon-again")), PROMPT_S, "our icon in the new waybar",
+             interval=0.2)
+    log(f"item {item} registered with the new waybar")
 
     # The menu's Exit, as the host sends it.
     path, entries = bus.menu_items(item)
