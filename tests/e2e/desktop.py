@@ -378,6 +378,8 @@ def read_text(display, path, box, lines=1):
     display.screenshot(path, box)
     big = path[:-4] + "-ocr.png"
     display.x("convert", path, "-colorspace", "Gray", "-scale", "300%", big)
-    r = display.x("tesseract", big, "-", "--psm", "7" if lines == 1 else "6", check=False)
+    # One thread: on a busy machine tesseract's thread pool makes it many times slower.
+    r = run(["tesseract", big, "-", "--psm", "7" if lines == 1 else "6"], check=False,
+            env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     os.unlink(big)
     return r.stdout.strip()
