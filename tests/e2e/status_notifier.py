@@ -129,13 +129,33 @@ class Desk:
                  "the window out of _NET_CLIENT_LIST after &Hide")
         log("hidden with &Hide")
 
+    def painted(self):
+        """The window's face is on the screen (light grey), not only mapped."""
+        w = self.display.window(WINDOW_TITLE)
+        if not w:
+            return False
+        r = self.display.x("import", "-window", "root", "-crop", f"{w['w']}x{w['h']}+{w['x']}+{w['y']}",
+                           "+repage", "-colorspace", "Gray", "-format", "%[fx:mean]", "info:",
+                           check=False)
+        try:
+            return float(r.stdout.strip()) > 0.6
+        except ValueError:
+            return False
+
     def restored(self, what):
+        started = time.monotonic()
         wait_for(lambda: self.display.viewable(self.window["id"])
                  and self.wid in self.display.client_list()
                  and self.display.wm_state(self.window["id"]) == "Normal", 5,
                  f"the window back, viewable and Normal, {what}; the program wrote "
                  f"{window_lines(self.program.trace, 0)}")
-        log(f"restored {what}")
+        mapped = time.monotonic() - started
+        wait_for(self.painted, 5, f"the window painted after it came back {what}", interval=0.1)
+        log(f"restored {what}: mapped after {mapped:.1f} s, painted after "
+            f"{time.monotonic() - started:.1f} s")
+        # The user's next click comes a moment later: one at once after a window
+        # comes back from the taskbar is lost (openbox, Qt).
+        time.sleep(0.5)
 
     def click_icon(self, area, button):
         self.display.click(area["x"] + area["w"] // 2, area["y"] + area["h"] // 2, button)
@@ -204,6 +224,11 @@ def host_menu_exit(desk, area):
     d = desk.display
     desk.click_icon(area, 3)
     menu = wait_for(desk.panel.menu_window, PROMPT_S, f"{args.panel}'s menu after a right click")
+    # The pointer leaves the icon, so that its tooltip closes instead of covering the
+    # menu, and rests beside the menu, so that no item is highlighted while it is read.
+    d.x("xdotool", "mousemove", str(max(0, menu["x"] - 100)), str(menu["y"] + menu["h"] + 100))
+    wait_for(lambda: desk.panel.tooltip_window() is None, PROMPT_S,
+             "the tooltip closed with the pointer off the icon")
     time.sleep(0.3)
     text = read_text(d, shot("menu"), (menu["x"], menu["y"], menu["w"], menu["h"]), lines=2)
     d.screenshot(shot("menu-panel"), (0, 0, 1024, menu["y"] + menu["h"] + 10))
