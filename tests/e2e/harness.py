@@ -24,6 +24,9 @@ APP_CLASS = "quillmere"
 CLIENT_WIDTH_TWIPS = 6480
 
 
+# The docked icon's window name: the tip.
+TIP_NAME = re.compile(r"Bytes received: \d+ Bytes sent: \d+")
+
 # "E&xit" in the design, in twips: left, top, width, height.
 EXIT_BUTTON = (5160, 720, 1215, 375)
 
@@ -288,10 +291,11 @@ class Display:
         return None
 
     def tray_icon(self):
-        """Our icon's window, embedded somewhere below the tray host."""
+        """Our icon's window, embedded somewhere below the tray host; it is named after
+        the tip, for trays that show the name as the icon's tooltip."""
         for w in self.windows():
-            if (w["name"] == APP_CLASS and f'"{APP_CLASS}"' in w["class"] and w["depth"] >= 2
-                    and 1 < w["w"] <= 64 and self.viewable(w["id"])):
+            if (TIP_NAME.fullmatch(w["name"]) and f'"{APP_CLASS}"' in w["class"]
+                    and w["depth"] >= 2 and 1 < w["w"] <= 64 and self.viewable(w["id"])):
                 return w
         return None
 
