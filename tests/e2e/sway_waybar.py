@@ -223,9 +223,15 @@ def body(session):
     # Under another name: the app id must not come from the binary's name.
     binary = os.path.join(user.folder(os.path.join(session.tmpdir, "bin"), 0o755), "netmon-test")
     shutil.copy2(args.program, binary)
+    inner = {"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": user.runtime,
+             "WAYLAND_DISPLAY": sway.env["WAYLAND_DISPLAY"]}
+    if os.environ.get("ASAN_OPTIONS"):
+        # The Wayland libraries have no frame pointers: the fast unwinder stops in
+        # them, and what they keep at exit would escape the suppressions.
+        inner["ASAN_OPTIONS"] = (os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
+                                 ":fast_unwind_on_malloc=0")
     program = Program(session, ns, user.argv + [binary], types.SimpleNamespace(env=sway.env),
-                      extra_env={"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": user.runtime,
-                                 "WAYLAND_DISPLAY": sway.env["WAYLAND_DISPLAY"]},
+                      extra_env=inner,
                       log_path=os.path.join(args.logs, "e2e-sway-waybar.trace"))
     def titled():
         return next((v for v in sway.views() if v["name"] == WINDOW_TITLE and v["visible"]), None)
