@@ -65,7 +65,8 @@ class FakeWatcher : public QObject, protected QDBusContext {
         for (const auto& r : registrations) out << r.service;
         return out;
     }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return host; }
+    bool host = true;
     int protocolVersion() const { return 0; }
 
   public slots:
@@ -159,7 +160,7 @@ class StatusNotifier : public ::testing::Test {
 
     // The watcher on a connection of its own, as a host's would be; a second
     // one may take its name over.
-    void StartWatcher(bool replacing = false) {
+    void StartWatcher(bool replacing = false, bool withHost = true) {
         if (replacing) {
             oldWatcherBus = std::move(watcherBus);
             oldWatcher = std::move(watcher);
@@ -168,6 +169,7 @@ class StatusNotifier : public ::testing::Test {
             QString::fromLocal8Bit(std::getenv("DBUS_SESSION_BUS_ADDRESS")),
             QStringLiteral("watcher%1").arg(++connections)));
         watcher = std::make_unique<FakeWatcher>();
+        watcher->host = withHost;
         ASSERT_TRUE(watcherBus->registerObject(
             "/StatusNotifierWatcher", watcher.get(),
             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties));
@@ -253,6 +255,29 @@ TEST_F(StatusNotifier, TheIconWaitsForAWatcherAndRegistersAgainWithTheNextOne) {
     ASSERT_TRUE(Registered(1)) << "the returning watcher got no item";
     EXPECT_NE(watcher->registrations[0].service, first.service) << "the old name again";
     EXPECT_EQ(listener.events.size(), 1u);
+}
+
+TEST_F(StatusNotifier, AWatcherWithoutAHostIsNoTrayUntilAHostComes) {
+    StartWatcher(false, /*withHost=*/false);
+    ASSERT_NE(Add(4, "Bytes received: 1 Bytes sent: 2"), 0);
+    SpinFor(500);
+    EXPECT_TRUE(watcher->registrations.empty()) << "registered where no host draws it";
+    EXPECT_TRUE(area->Pending());
+    EXPECT_FALSE(area->Available()) << "a window hidden now could not be found again";
+
+    watcher->host = true;
+    ASSERT_TRUE(watcherBus->send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcherName,
+                                                            "StatusNotifierHostRegistered")));
+    ASSERT_TRUE(Registered(1)) << "the host came and got no item within 3 s";
+    EXPECT_TRUE(area->Available());
+
+    watcher->host = false;
+    ASSERT_TRUE(watcherBus->send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcherName,
+                                                            "StatusNotifierHostUnregistered")));
+    ASSERT_TRUE(SpinUntil([&] { return !listener.events.empty(); }, 3000))
+        << "the last host went and nobody was told";
+    EXPECT_EQ(listener.events, std::vector<std::string>{"tray gone"});
+    EXPECT_FALSE(area->Available());
 }
 
 TEST_F(StatusNotifier, AWatcherThatTakesOverTheNameGetsTheItemToo) {
