@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
   dbus dbus-x11 qt6-wayland libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
-  sway waybar grim wtype
+  sway waybar grim wtype git fonts-dejavu-extra
   clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic
   debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
@@ -86,6 +86,89 @@ test_windows() {
     (cd build-windows && ctest --output-on-failure -j"$(nproc)")
 }
 
+# The test run's stages: each writes build-logs/STAGE.log and says how it
+# ended; a stage that fails shows its whole log.
+logs=build-logs
+stage_pids=()
+stage_names=()
+
+run_stage() {
+  local name=$1; shift
+  local start=$SECONDS
+  if "$@" >"$logs/$name.log" 2>&1; then
+    echo "== $name: passed in $(( (SECONDS - start) / 60 ))m$(( (SECONDS - start) % 60 ))s"
+  else
+    echo "== $name: FAILED after $(( (SECONDS - start) / 60 ))m$(( (SECONDS - start) % 60 ))s; its log ($logs/$name.log):"
+    cat "$logs/$name.log"
+    echo "== $name: FAILED"
+    return 1
+  fi
+}
+
+# Starts a stage beside the others, in a process group of its own.
+start_stage() {
+  set -m
+  run_stage "$@" &
+  set +m
+  stage_pids+=($!)
+  stage_names+=("$1")
+}
+
+# A failed build ends the run: the stages still running go with it.
+stop_stages() {
+  local pid
+  for pid in "${stage_pids[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
+}
+
+# ctest's closing lines: the count, the time, what did not run or failed.
+suite_summary() {
+  echo "-- $1 ($logs/$2.log)"
+  sed -n '/tests passed, .* tests failed out of/,$p' "$logs/$2.log" | sed '/^Label Time Summary:/,/^$/d'
+}
+
+asan_ctest() {
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j"$(nproc)")
+}
+
+# Everything the tests need is built one after the other, each build with
+# the whole machine; each suite runs as soon as its build is done, beside
+# the next builds. The Windows build and its tests under Wine run beside it all.
+test_all() {
+  mkdir -p "$logs"
+  local start=$SECONDS
+  trap stop_stages EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  start_stage windows test_windows
+  run_stage linux-build configure_build build
+  start_stage linux-tests sh -c 'cd build && exec ctest --output-on-failure -j"$(nproc)"'
+  run_stage asan-build configure_build build-asan -DQM_SANITIZE=ON
+  start_stage asan-tests asan_ctest
+  # A short fuzz run of every target; fuzz/run takes longer runs.
+  start_stage fuzz fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
+  local failed=() i
+  for i in "${!stage_pids[@]}"; do
+    wait "${stage_pids[$i]}" || failed+=("${stage_names[$i]}")
+  done
+  trap - EXIT INT TERM
+  echo "== summary"
+  suite_summary "Linux" linux-tests
+  suite_summary "AddressSanitizer and UndefinedBehaviorSanitizer" asan-tests
+  suite_summary "Windows under Wine" windows
+  echo "-- fuzz ($logs/fuzz.log)"
+  grep -E "^== |stat::number_of_executed_units|found a failure" "$logs/fuzz.log" || true
+  echo "== the whole run took $(( (SECONDS - start) / 60 ))m$(( (SECONDS - start) % 60 ))s"
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "FAILED: ${failed[*]} (their logs are above)" >&2
+    return 1
+  fi
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -94,27 +177,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    # The Windows build and its tests under Wine run beside the Linux suites.
-    mkdir -p build-windows
-    test_windows >build-windows/test.log 2>&1 &
-    windows_pid=$!
-    configure_build build
-    (cd build && ctest --output-on-failure -j"$(nproc)")
-    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-    configure_build build-asan -DQM_SANITIZE=ON
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-      LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --output-on-failure -j"$(nproc)")
-    # A short fuzz run of every target; fuzz/run takes longer runs.
-    fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
-    echo "== Windows build and tests under Wine (build-windows/test.log)"
-    if ! wait "$windows_pid"; then
-      cat build-windows/test.log
-      echo "Windows tests failed" >&2
-      exit 1
-    fi
-    tail -n 4 build-windows/test.log
+    test_all
     ;;
   windows)
     install_missing
