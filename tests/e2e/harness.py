@@ -224,7 +224,7 @@ class Display:
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the XEmbed tray, not StatusNotifier
         session.spawn(["openbox", "--sm-disable"], env=self.env)
         if host == "tint2":
-            session.spawn(["tint2"], env=self.env)
+            session.spawn(["tint2", "-c", self._tint2_config(session)], env=self.env)
         elif host == "trayer":
             session.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                            "--width", "96", "--heighttype", "pixel", "--height", "32",
@@ -233,17 +233,31 @@ class Display:
         if not host:  # the test brings its own panel
             try:
                 wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                       check=False).stdout, 15, "openbox running")
+                                                       check=False).stdout, 60, "openbox running")
             except Failure as e:
                 raise Failure(f"{e} on {self.name}\n  openbox: {session.output('openbox')}")
             log(f"display {self.name} with openbox")
             return
         try:
-            wait_for(lambda: self.tray_manager(), 15, f"{host}'s notification area on {self.name}")
+            # Generous: on a machine busy with other suites a panel may take long to start.
+            wait_for(lambda: self.tray_manager(), 60, f"{host}'s notification area on {self.name}")
         except Failure as e:
             raise Failure(f"{e}\n  openbox: {session.output('openbox')}\n"
                           f"  {host}: {session.output(host)}")
         log(f"display {self.name} with openbox and {host}")
+
+    @staticmethod
+    def _tint2_config(session):
+        """tint2's own default panel with its task list and notification area only: no
+        launcher, which would read the applications and icon themes of this machine's
+        home folder, and no clock."""
+        path = os.path.join(session.tmp("tint2"), "tint2rc")
+        with open("/etc/xdg/tint2/tint2rc") as f:
+            lines = [l for l in f if not l.startswith("launcher_item_app")]
+        lines = ["panel_items = TS\n" if l.startswith("panel_items") else l for l in lines]
+        with open(path, "w") as f:
+            f.writelines(lines)
+        return path
 
     def x(self, *argv, check=True):
         return run(list(argv), check=check, env=self.env)

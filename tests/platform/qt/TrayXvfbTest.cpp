@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "FormWindow.h"
@@ -124,9 +126,23 @@ class TrayOnXvfb : public ::testing::Test {
         delete new QtToolkit;  // makes the application object on this display
     }
 
+    // tint2's default panel with its task list and notification area only: no
+    // launcher reading this machine's applications and icon themes, no clock.
+    static std::string Tint2Config() {
+        static QTemporaryDir dir;
+        const std::string path = dir.filePath("tint2rc").toStdString();
+        std::ifstream in("/etc/xdg/tint2/tint2rc");
+        std::ofstream out(path);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("launcher_item_app", 0) == 0) continue;
+            out << (line.rfind("panel_items", 0) == 0 ? "panel_items = TS" : line) << "\n";
+        }
+        return path;
+    }
+
     static void StartHost() {
         if (hostName == "tint2")
-            host = Spawn({"tint2"});
+            host = Spawn({"tint2", "-c", Tint2Config()});
         else
             host = Spawn(
                 {"trayer", "--edge",        "top",   "--align",      "right",    "--widthtype",
@@ -143,7 +159,8 @@ class TrayOnXvfb : public ::testing::Test {
 
     void SetUp() override {
         if (!skip.empty()) GTEST_SKIP() << skip;
-        ASSERT_TRUE(SpinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+        // Generous: a panel may take long to start beside other suites.
+        ASSERT_TRUE(SpinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 60000))
             << hostName << " offered no notification area on " << std::getenv("DISPLAY");
         toolkit = std::make_unique<QtToolkit>();
         toolkit->Create(form);
