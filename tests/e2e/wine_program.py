@@ -39,8 +39,10 @@ class Wine:
     """A prefix of its own with the fonts the design names, and its server."""
 
     def __init__(self, session, display):
+        # No menu entries of what runs in the prefix written to the home folder.
         self.env = dict(display.env, WINEPREFIX=session.tmp("wineprefix"), WINEARCH="win64",
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         session.cleanups.append(self.stop)
         started = time.monotonic()
         r = subprocess.run([args.wine, "wineboot", "-i"], env=self.env, capture_output=True,
