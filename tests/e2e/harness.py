@@ -351,37 +351,27 @@ class Display:
         log(f"screenshot {path}")
 
 
-class Program:
-    """The program in a namespace, its trace read as it comes."""
+class TracedProcess:
+    """A started program whose standard error is its trace, read as it comes."""
 
-    def __init__(self, session, ns, argv, display, extra_env=None, log_path=None):
-        env = dict(display.env, QUILLMERE_TRACE="1", QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=session.tmp("runtime"))
-        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
-        # A preload that is no sanitizer runtime comes before it; let it.
-        asan = env.get("ASAN_OPTIONS", "")
-        env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
-        # Given to the program alone: ip netns exec itself must not be preloaded.
-        inner = ["env", *(f"{k}={v}" for k, v in (extra_env or {}).items())]
+    def _follow(self, proc, log_file):
+        self.proc = proc
+        self.log = log_file
         self.trace = Trace()
         self.errors = []
-        if log_path:
-            os.makedirs(os.path.dirname(log_path), exist_ok=True)
-        self.log = open(log_path, "w") if log_path else None
-        self.proc = subprocess.Popen(ns.exec_argv(inner + list(argv)), env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     start_new_session=True)
-        session.cleanups.append(self.kill)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
-        log(f"started {argv[0]} (pid {self.proc.pid}) in {ns.name}")
+
+    def _seen(self, line):
+        """Each line as it is read, before the trace takes it."""
 
     def _read(self):
         for raw in self.proc.stderr:
-            line = raw.decode("utf-8", "replace").rstrip("\n")
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
             if self.log:
                 self.log.write(line + "\n")
                 self.log.flush()
+            self._seen(line)
             if line.startswith("quillmere:"):
                 self.errors.append(line)
             try:
@@ -399,6 +389,28 @@ class Program:
                               f"\n{self.trace.tail()}")
             return v
         return wait_for(alive_cond, timeout, what)
+
+
+class Program(TracedProcess):
+    """The program in a namespace, its trace read as it comes."""
+
+    def __init__(self, session, ns, argv, display, extra_env=None, log_path=None):
+        env = dict(display.env, QUILLMERE_TRACE="1", QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=session.tmp("runtime"))
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+        # A preload that is no sanitizer runtime comes before it; let it.
+        asan = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+        # Given to the program alone: ip netns exec itself must not be preloaded.
+        inner = ["env", *(f"{k}={v}" for k, v in (extra_env or {}).items())]
+        if log_path:
+            os.makedirs(os.path.dirname(log_path), exist_ok=True)
+        proc = subprocess.Popen(ns.exec_argv(inner + list(argv)), env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                start_new_session=True)
+        self._follow(proc, open(log_path, "w") if log_path else None)
+        session.cleanups.append(self.kill)
+        log(f"started {argv[0]} (pid {self.proc.pid}) in {ns.name}")
 
     def running(self):
         return self.proc.poll() is None

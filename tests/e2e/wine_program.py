@@ -14,11 +14,10 @@ import re
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (WINDOW_TITLE, Display, Failure, Skip, Trace, log, main,  # noqa: E402
+from harness import (WINDOW_TITLE, Display, Failure, Skip, TracedProcess, log, main,  # noqa: E402
                      wait_for)
 
 # The design, twips: cmdHide; Combo1 inside Frame1.
@@ -62,44 +61,21 @@ class Wine:
         subprocess.run([args.wineserver, "-k"], env=self.env, capture_output=True, timeout=30)
 
 
-class WineProgram:
+class WineProgram(TracedProcess):
     def __init__(self, session, wine, log_path):
         env = dict(wine.env, QUILLMERE_TRACE="1")
-        self.trace = Trace()
-        self.errors = []
         self.times = {}
         os.makedirs(os.path.dirname(log_path), exist_ok=True)
-        self.log = open(log_path, "w")
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([args.wine, args.program], env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     start_new_session=True)
-        session.procs.append(self.proc)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        proc = subprocess.Popen([args.wine, args.program], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                start_new_session=True)
+        session.procs.append(proc)
+        self._follow(proc, open(log_path, "w"))
 
-    def _read(self):
-        for raw in self.proc.stderr:
-            line = raw.decode("utf-8", "replace").rstrip("\r\n")
-            self.log.write(line + "\n")
-            self.log.flush()
-            self.times.setdefault(line, time.monotonic() - self.started)
-            if line.startswith("quillmere:"):
-                self.errors.append(line)
-            try:
-                self.trace.feed(line)
-            except Failure as e:
-                self.errors.append(str(e))
-
-    def expect(self, cond, timeout, what):
-        def alive():
-            v = cond()
-            if not v and self.proc.poll() is not None:
-                self.reader.join(2)
-                raise Failure(f"the program ended with {self.proc.returncode} before {what}\n"
-                              f"{self.trace.tail()}")
-            return v
-        return wait_for(alive, timeout, what)
+    def _seen(self, line):
+        # When each line first came: the start-up figures.
+        self.times.setdefault(line, time.monotonic() - self.started)
 
 
 def find_window(display):

@@ -4,7 +4,6 @@
 // whole text in its tooltip.
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,18 +20,14 @@
 #include "FormWindow.h"
 #include "LinuxPlatform.h"
 #include "QtToolkit.h"
+#include "TestScreens.h"
 #include "frmInterfaces.h"
 
 namespace {
 
 using qm::qt::FormWindow;
 using qm::qt::QtToolkit;
-
-struct Screen {
-    const char* name;
-    double twipsPerPixel;
-    std::vector<std::pair<const char*, const char*>> environment;
-};
+using qm::test::Screen;
 
 const Screen kScreens[] = {
     {"96dpi", 15, {{"QT_FONT_DPI", "96"}}},
@@ -40,17 +35,8 @@ const Screen kScreens[] = {
     {"scale2", 15, {{"QT_SCALE_FACTOR", "2"}}},
 };
 
-// Set before the toolkit makes the application object, which reads them.
 struct ScreenSetting {
-    const Screen* screen = nullptr;
-    ScreenSetting() {
-        const char* name = std::getenv("QM_SCREEN");
-        for (const Screen& s : kScreens)
-            if (name && s.name == std::string(name)) screen = &s;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (screen)
-            for (const auto& [key, value] : screen->environment) setenv(key, value, 1);
-    }
+    const Screen* screen = qm::test::ApplyScreen(kScreens);
 };
 
 // 22 December 2026, 16:02:03 UTC: two-digit day, month and hour, and an

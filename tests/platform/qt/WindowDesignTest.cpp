@@ -2,7 +2,6 @@
 // per screen of the table below, named by QM_SCREEN; each names the twips per
 // pixel that the screen must report, so a setting that does not take effect fails.
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,18 +21,14 @@
 #include "QtToolkit.h"
 #include "RecordingForm.h"
 #include "Seams.h"
+#include "TestScreens.h"
 #include "TextCodec.h"
 
 namespace {
 
 using qm::qt::FormWindow;
 using qm::qt::QtToolkit;
-
-struct Screen {
-    const char* name;
-    double twipsPerPixel;
-    std::vector<std::pair<const char*, const char*>> environment;
-};
+using qm::test::Screen;
 
 // 96 dpi; 144 logical dpi without scaling (10 twips per pixel: the conversion
 // itself at work); a 1.5 and a 2 device scale (15 twips per logical pixel,
@@ -45,17 +40,8 @@ const Screen kScreens[] = {
     {"scale2", 15, {{"QT_SCALE_FACTOR", "2"}}},
 };
 
-// Set before the toolkit makes the application object, which reads them.
 struct ScreenSetting {
-    const Screen* screen = nullptr;
-    ScreenSetting() {
-        const char* name = std::getenv("QM_SCREEN");
-        for (const Screen& s : kScreens)
-            if (name && s.name == std::string(name)) screen = &s;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (screen)
-            for (const auto& [key, value] : screen->environment) setenv(key, value, 1);
-    }
+    const Screen* screen = qm::test::ApplyScreen(kScreens);
 };
 
 struct Place {
