@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <cstring>
+
 #include <QApplication>
 
 namespace qm::qt {
@@ -10,6 +12,16 @@ QByteArray PreferredPlatform() {
         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("x11"))
         return {};
     return "wayland;xcb";
+}
+
+std::string MissingDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return {};
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {

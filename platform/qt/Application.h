@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 
@@ -19,6 +20,11 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 // says Wayland; the window and the tray work natively there, so a Wayland
 // display wins wherever the user chose no platform and the session is not X11.
 QByteArray PreferredPlatform();
+
+// Why no window can be shown, or empty when Qt may find a display: without
+// X11 or Wayland display and with no platform chosen, Qt would abort with a
+// plugin message that points at reinstalling.
+std::string MissingDisplay(int argc, char** argv);
 
 // The process's one application object, made as above on first use: the
 // toolkit, its message boxes and tests share it. argc may be null (a default
