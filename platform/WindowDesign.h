@@ -30,6 +30,10 @@ inline constexpr Twips kLblRecv{3000, 240, 975, 255};
 inline constexpr Twips kLblSent{3000, 480, 975, 255};
 
 inline constexpr double kFontPoints = 8.25;
+// How far a list cell's font may be narrowed below the list's own, in percent
+// of its width, to fit its column; a text that does not fit even so shows
+// whole in a tip.
+inline constexpr int kCellMinimumStretch = 70;
 inline constexpr unsigned kTimerMs = 200;
 inline constexpr double kTwipsPerInch = 1440.0;
 

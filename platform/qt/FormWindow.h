@@ -84,9 +84,9 @@ class FormWindow : public QWidget {
 inline constexpr int kMinimumStretch = 80;
 QFont DesignFont(bool bold, double twipsPerPixel);
 
-// How far a list cell's font may be narrowed below the list's own to fit its
-// column; a text that does not fit even so shows whole in the cell's tooltip.
-inline constexpr int kCellMinimumStretch = 70;
+// A cell whose text does not fit even at the shared narrowest stretch shows it
+// whole in the cell's tooltip.
+using qm::design::kCellMinimumStretch;
 // The room a cell's text has in its column: the width less the view's margins.
 int CellTextRoom(const QTreeWidget& tree, int column);
 // Sets the text of a cell, narrowed to fit its column as far as allowed.

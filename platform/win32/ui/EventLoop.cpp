@@ -147,6 +147,7 @@ int Win32Toolkit::Run(FormHandlers& form) {
         m_impl->loopRunning = false;
     }
     m_impl->rows.list = nullptr;
+    m_impl->rows.window = nullptr;
     m_impl->window.reset();
     return 0;
 }

@@ -174,6 +174,20 @@ void FormWindow::CreateControls() {
         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
         kIdLvInterfaceInfo);
     ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // A tip of its own rather than LVS_EX_INFOTIP: Wine's list view never asks
+    // for an info tip, and Windows asks only for the first column.
+    m_tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr, Instance(), nullptr);
+    if (!m_tips) throw std::runtime_error("cannot create the list's tip");
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(lv);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SetWindowSubclass(lv, &FormWindow::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
     Child(m_hwnd, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
     const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     Child(m_hwnd, WC_STATICW, L"Bytes received:", label, kIdLabel1);
@@ -197,6 +211,23 @@ void FormWindow::MakeFonts() {
     m_defaultFont = DefaultFont(m_dpi);
     if (!m_tahoma || !m_frameFont || !m_defaultFont)
         throw std::runtime_error("cannot create a font");
+    // The list's face at every whole average width down to the narrowest
+    // allowed; GDI takes no finer step.
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, m_tahoma);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    LOGFONTW lf{};
+    GetObjectW(m_tahoma, sizeof(lf), &lf);
+    const LONG normal = metrics.tmAveCharWidth;
+    const LONG narrowest = (normal * kCellMinimumStretch + 99) / 100;
+    for (lf.lfWidth = normal - 1; lf.lfWidth >= narrowest && lf.lfWidth > 0; --lf.lfWidth) {
+        HFONT f = CreateFontIndirectW(&lf);
+        if (!f) throw std::runtime_error("cannot create a font");
+        m_narrowFonts.push_back(f);
+    }
 }
 
 void FormWindow::FreeFonts() {
@@ -204,6 +235,8 @@ void FormWindow::FreeFonts() {
         if (*f) DeleteObject(*f);
         *f = nullptr;
     }
+    for (HFONT f : m_narrowFonts) DeleteObject(f);
+    m_narrowFonts.clear();
 }
 
 void FormWindow::PlaceControl(ControlId id, const Twips& frame, const Twips& place) {
@@ -261,6 +294,11 @@ void FormWindow::Layout(UINT dpi) {
     for (std::size_t i = 0; i < m_columnTwips.size(); ++i)
         ListView_SetColumnWidth(Control(kIdLvInterfaceInfo), static_cast<int>(i),
                                 Pixels(m_columnTwips[i]));
+    SendMessageW(m_tips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
+    // Wide enough for a long value on one line; a tip of two cells has two.
+    SendMessageW(m_tips, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+    MeasureCellPadding();
+    FitCells();
 
     RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
     using ForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
@@ -314,6 +352,171 @@ void FormWindow::AddColumn(const std::wstring& header, double widthTwips) {
                      reinterpret_cast<LPARAM>(&column)) < 0)
         throw std::runtime_error("cannot add a column");
     m_columnTwips.push_back(widthTwips);
+    FitCells();
+}
+
+void FormWindow::AddRow(const std::wstring& label) {
+    HWND lv = Control(kIdLvInterfaceInfo);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = const_cast<wchar_t*>(label.c_str());
+    const LRESULT at = SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (at < 0) throw std::runtime_error("cannot add a row");
+    m_fits.insert(m_fits.begin() + at, std::vector<CellFit>(2));
+    FitCell(static_cast<int>(at), 0);
+}
+
+void FormWindow::SetCellText(int row, int column, const std::wstring& text) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(Control(kIdLvInterfaceInfo), LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    FitCell(row, column);
+}
+
+std::wstring FormWindow::CellText(int row, int column) const {
+    std::wstring text(256, L'\0');
+    for (;;) {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(text.size());
+        const auto n = static_cast<std::size_t>(
+            SendMessageW(Control(kIdLvInterfaceInfo), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&item)));
+        if (n + 1 < text.size()) {
+            text.resize(n);
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+void FormWindow::MeasureCellPadding() {
+    // A hidden list of the same font autosizes a column to a known text: what
+    // it adds is the room the list keeps around a cell's text, on any screen.
+    HWND probe = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 400, 100,
+                                 m_hwnd, nullptr, Instance(), nullptr);
+    if (!probe) throw std::runtime_error("cannot create a control");
+    SendMessageW(probe, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
+    wchar_t sample[] = L"x";
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 10;
+    for (int c = 0; c < 2; ++c)
+        SendMessageW(probe, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&column));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = sample;
+    SendMessageW(probe, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    item.iSubItem = 1;
+    SendMessageW(probe, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    const int text = static_cast<int>(
+        SendMessageW(probe, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(sample)));
+    for (int c = 0; c < 2; ++c) {
+        ListView_SetColumnWidth(probe, c, LVSCW_AUTOSIZE);
+        m_cellPadding[c] = std::max(0, ListView_GetColumnWidth(probe, c) - text);
+    }
+    DestroyWindow(probe);
+}
+
+void FormWindow::FitCell(int row, int column) {
+    if (row < 0 || row >= static_cast<int>(m_fits.size()) || column < 0 || column > 1) return;
+    HWND lv = Control(kIdLvInterfaceInfo);
+    if (column >= static_cast<int>(m_columnTwips.size())) return;
+    const std::wstring text = CellText(row, column);
+    const int room = ListView_GetColumnWidth(lv, column) - m_cellPadding[column];
+    HDC dc = GetDC(lv);
+    HGDIOBJ old = SelectObject(dc, m_tahoma);
+    const auto fits = [&](HFONT font) {
+        SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx <= room;
+    };
+    CellFit fit;
+    if (!fits(m_tahoma)) {
+        fit.font = static_cast<int>(m_narrowFonts.size()) - 1;
+        fit.cut = true;
+        for (std::size_t i = 0; i < m_narrowFonts.size(); ++i) {
+            if (fits(m_narrowFonts[i])) {
+                fit = CellFit{static_cast<int>(i), false};
+                break;
+            }
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(lv, dc);
+    CellFit& was = m_fits[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (was.font == fit.font && was.cut == fit.cut) return;
+    was = fit;
+    ListView_RedrawItems(lv, row, row);
+    if (row == m_tipRow) SendMessageW(m_tips, TTM_UPDATE, 0, 0);
+}
+
+void FormWindow::FitCells() {
+    for (int row = 0; row < static_cast<int>(m_fits.size()); ++row)
+        for (int column = 0; column < 2; ++column) FitCell(row, column);
+}
+
+HFONT FormWindow::CellFont(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(m_fits.size()) || column < 0 || column > 1)
+        return m_tahoma;
+    const int font = m_fits[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].font;
+    if (font < 0 || m_narrowFonts.empty()) return m_tahoma;
+    return m_narrowFonts[std::min<std::size_t>(static_cast<std::size_t>(font),
+                                               m_narrowFonts.size() - 1)];
+}
+
+std::wstring FormWindow::RowTip(int row) const {
+    std::wstring tip;
+    if (row < 0 || row >= static_cast<int>(m_fits.size())) return tip;
+    for (int column = 0; column < 2; ++column) {
+        if (!m_fits[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].cut) continue;
+        if (!tip.empty()) tip += L"\r\n";
+        tip += CellText(row, column);
+    }
+    return tip;
+}
+
+LRESULT FormWindow::ListNotification(NMHDR& header) {
+    if (header.code != NM_CUSTOMDRAW) return 0;
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            // Every cell names its font: one a cell before it chose stays selected.
+            SelectObject(draw.nmcd.hdc,
+                         CellFont(static_cast<int>(draw.nmcd.dwItemSpec), draw.iSubItem));
+            return CDRF_NEWFONT;
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+LRESULT CALLBACK FormWindow::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<FormWindow*>(data);
+    if (message == WM_MOUSEMOVE) {
+        // A tip shown for one row goes when the pointer reaches another, so
+        // that the next one asks for that row's text.
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.iItem != self->m_tipRow) {
+            if (IsWindowVisible(self->m_tips)) SendMessageW(self->m_tips, TTM_POP, 0, 0);
+            self->m_tipRow = hit.iItem;
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(list, &FormWindow::ListProc, id);
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
 }
 
 void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
@@ -378,6 +581,29 @@ LRESULT FormWindow::Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 DrawImage1(item);
                 return TRUE;
             }
+            break;
+        }
+        case WM_NOTIFY: {
+            auto& header = *reinterpret_cast<NMHDR*>(lParam);
+            HWND lv = Control(kIdLvInterfaceInfo);
+            if (header.hwndFrom == lv) return ListNotification(header);
+            if (header.hwndFrom == m_tips && header.code == TTN_GETDISPINFOW) {
+                auto& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+                LVHITTESTINFO hit{};
+                GetCursorPos(&hit.pt);
+                ScreenToClient(lv, &hit.pt);
+                SendMessageW(lv, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+                m_tipRow = hit.iItem;
+                m_tipText = RowTip(hit.iItem);
+                info.lpszText = m_tipText.data();
+                info.szText[0] = L'\0';
+                info.hinst = nullptr;
+                return 0;
+            }
+            // A column the user widened or narrowed.
+            if (header.hwndFrom == ListView_GetHeader(lv) &&
+                (header.code == HDN_ITEMCHANGEDW || header.code == HDN_ITEMCHANGEDA))
+                FitCells();
             break;
         }
         case WM_DPICHANGED: {

@@ -57,6 +57,18 @@ class FormWindow {
 
     // A column of lvInterfaceInfo with its width in twips (kept for new screens).
     void AddColumn(const std::wstring& header, double widthTwips);
+    // A row of lvInterfaceInfo, and the text of one of its cells (0-based);
+    // each cell is fitted to its column as it is written.
+    void AddRow(const std::wstring& label);
+    void SetCellText(int row, int column, const std::wstring& text);
+    // The font a cell is drawn with: the list's own, or a narrower one of the
+    // same face where its text needs it.
+    HFONT CellFont(int row, int column) const;
+    // The whole texts of the row's cells that do not fit even at the narrowest
+    // font, one a line; empty when every cell shows its whole text.
+    std::wstring RowTip(int row) const;
+    // The tooltip that shows a row's tip while the pointer rests on it.
+    HWND CellTips() const { return m_tips; }
     // A value label keeps its design place and grows to the right when its
     // caption needs more room than the design gives.
     void SetValueCaption(ControlId label, const std::wstring& caption);
@@ -79,6 +91,14 @@ class FormWindow {
     void PlaceControl(ControlId id, const design::Twips& frame, const design::Twips& place);
     void SizeToCaption(ControlId id);
     void DrawImage1(const DRAWITEMSTRUCT& item) const;
+    // The room a column leaves the text, as the list's own autosizing pads it.
+    void MeasureCellPadding();
+    void FitCell(int row, int column);
+    void FitCells();
+    std::wstring CellText(int row, int column) const;
+    LRESULT ListNotification(NMHDR& header);
+    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
 
     Handler m_handler;
     HWND m_hwnd = nullptr;
@@ -90,6 +110,21 @@ class FormWindow {
     int m_picture = 2;  // the design's first picture
     std::vector<double> m_columnTwips;
     HWND m_focus = nullptr;
+
+    // Narrower faces of m_tahoma, widest first; made with the fonts per screen.
+    std::vector<HFONT> m_narrowFonts;
+    // What each column adds to a text's width before the list cuts it.
+    int m_cellPadding[2] = {0, 0};
+    // Per row and column: the index into m_narrowFonts (-1: the list's font),
+    // and whether even the narrowest one cuts the text.
+    struct CellFit {
+        int font = -1;
+        bool cut = false;
+    };
+    std::vector<std::vector<CellFit>> m_fits;
+    HWND m_tips = nullptr;
+    std::wstring m_tipText;
+    int m_tipRow = -1;
 };
 
 // A caption's size in a label's font, as the label draws it.

@@ -17,6 +17,7 @@ namespace qm::win {
 class ListViewRows final : public ListRows {
   public:
     HWND list = nullptr;
+    FormWindow* window = nullptr;
     int Count() const override;
     void SetSubItem(int row, const std::u16string& text) override;
 };

@@ -39,13 +39,8 @@ int ListViewRows::Count() const {
 
 void ListViewRows::SetSubItem(int row, const std::u16string& text) {
     if (!list || row < 1 || row > Count()) throw std::out_of_range("invalid index");
-    std::wstring shown = ShownText(text);
     if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(text));
-    LVITEMW item{};
-    item.iSubItem = 1;
-    item.pszText = shown.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - 1),
-                 reinterpret_cast<LPARAM>(&item));
+    window->SetCellText(row - 1, 1, ShownText(text));
 }
 
 FormWindow& Win32Toolkit::Impl::W() const {
@@ -77,6 +72,7 @@ void Win32Toolkit::Create(FormHandlers& form) {
     d.tray = std::make_unique<NotificationArea>(*d.artwork);
     d.window->SetArtwork(d.artwork.get());
     d.rows.list = d.Control(kIdLvInterfaceInfo);
+    d.rows.window = d.window.get();
     // Running from creation; ticks reach the window once Form_Load has returned.
     SetTimer(d.Hwnd(), kTimer1Id, design::kTimerMs, nullptr);
 }
@@ -105,14 +101,7 @@ void Win32Toolkit::AddColumn(const std::u16string& header, float widthTwips) {
 }
 
 void Win32Toolkit::AddRow(const std::u16string& text) {
-    HWND list = m_impl->Control(kIdLvInterfaceInfo);
-    std::wstring shown = ShownText(text);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = m_impl->rows.Count();
-    item.pszText = shown.data();
-    if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0)
-        throw std::runtime_error("cannot add a row");
+    m_impl->W().AddRow(ShownText(text));
     if (TraceOn()) TraceLine("row " + std::to_string(m_impl->rows.Count()) + " " + TraceText(text));
 }
 
