@@ -37,7 +37,8 @@ function(qm_wine_fixture)
 endfunction()
 
 # The tests of one GoogleTest executable, listed and run under Wine at test
-# time (never at build time).
+# time (never at build time). A case that hangs (a modal box nobody closes)
+# fails after five minutes instead of holding the whole run.
 function(qm_wine_gtest target)
   cmake_parse_arguments(arg "" "" "PROPERTIES" ${ARGN})
   qm_wine_fixture()
@@ -45,5 +46,5 @@ function(qm_wine_gtest target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     ${arg_UNPARSED_ARGUMENTS}
-    PROPERTIES FIXTURES_REQUIRED wine LABELS wine ${arg_PROPERTIES})
+    PROPERTIES FIXTURES_REQUIRED wine LABELS wine TIMEOUT 300 ${arg_PROPERTIES})
 endfunction()

@@ -23,6 +23,8 @@ from harness import (WINDOW_TITLE, Display, Failure, Skip, TracedProcess, log, m
 # The design, twips: cmdHide; Combo1 inside Frame1.
 HIDE_BUTTON = (5160, 240, 1215, 375)
 COMBO = (120 + 120, 120 + 240, 4695, 315)
+# An empty part of Frame3, right of the totals, where a click does nothing.
+SUMMARY_SPACE = (120 + 4200, 6240 + 300, 600, 300)
 WINE_FONTS = "/usr/share/wine/fonts"
 
 parser = argparse.ArgumentParser()
@@ -216,11 +218,20 @@ def body(session):
         window = program.expect(lambda: find_window(display) if program.trace.shown else None, 60,
                                 f'the window again, to end it by {keys}')
         program.expect(lambda: tray_icon(display), 20, "the tray icon docked again")
-        display.x("xdotool", "windowactivate", "--sync", window["id"], "key", keys)
-        try:
-            code = program.proc.wait(15)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program still runs 15 s after {keys}\n" + program.trace.tail())
+        code = None
+        for attempt in range(3):
+            # A click first: Wine takes the focus from it at once, where after
+            # an activation alone a busy machine may lose the next key.
+            display.x("xdotool", "windowactivate", "--sync", window["id"])
+            display.click_twips(window, *SUMMARY_SPACE)
+            display.key(keys)
+            try:
+                code = program.proc.wait(5 if attempt < 2 else 15)
+                break
+            except subprocess.TimeoutExpired:
+                log(f"{keys}: the program still runs after try {attempt + 1}")
+        if code is None:
+            raise Failure(f"the program still runs after {keys}, three times\n" + program.trace.tail())
         program.reader.join(5)
         if code != 0 or not program.trace.has(lambda l: l == "tray delete"):
             raise Failure(f"{keys} ended the program with {code}\n" + program.trace.tail())

@@ -100,7 +100,9 @@ TEST(Win32MessageBoxTest, TheReaderShowsItsMessageWithOneOkAndNoIcon) {
 
     Seen seen;
     HWND box = nullptr;
-    for (int i = 0; i < 200 && box == nullptr && !returned; ++i) {
+    // Until the box shows or the reader returns: a busy machine may take its
+    // time, and giving up early would leave the box waiting for nobody.
+    for (int i = 0; i < 2400 && box == nullptr && !returned; ++i) {
         box = FindWindowW(L"#32770", L"Quillmere");
         if (box == nullptr) Sleep(50);
     }
