@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QWidget>
 
 #include "Design.h"
 
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -26,6 +26,22 @@ class DropDownList final : public QComboBox {
 
   private:
     bool m_open = false;
+};
+
+// A frame of the window: a 1-pixel line through the middle of its title,
+// which sits titleLeft pixels in with titlePadding pixels clear either side.
+// Drawn here rather than by a style sheet, which would make every control
+// inside paint through the much slower style-sheet style.
+class DesignFrame final : public QGroupBox {
+  public:
+    DesignFrame(const QString& title, int titleLeft, int titlePadding, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int m_titleLeft;
+    int m_titlePadding;
 };
 
 // frmInterfaces as its design lays it out, in pixels of the screen it starts on.

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "Artwork.h"
@@ -188,6 +191,27 @@ TEST_F(WindowDesign, CaptionsAndFontsFollowTheDesign) {
         EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 8.25);
     }
     EXPECT_FALSE(Control("lvInterfaceInfo")->font().bold()) << "a frame's bold reached its list";
+}
+
+TEST_F(WindowDesign, FrameTitleAccessKeyMovesTheFocusIntoItsFrame) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->lvInterfaceInfo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window->lvInterfaceInfo);
+    QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->Combo1) << "Alt+S of \"&Select Interface\"";
+}
+
+// A style sheet anywhere above a control makes it paint through the slower
+// style-sheet style.
+TEST_F(WindowDesign, NoControlPaintsThroughAStyleSheet) {
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        SCOPED_TRACE(w->objectName().toStdString() + " " + w->metaObject()->className());
+        EXPECT_TRUE(w->styleSheet().isEmpty());
+        EXPECT_FALSE(w->style()->inherits("QStyleSheetStyle"));
+    }
 }
 
 TEST_F(WindowDesign, ListIsAReportWithVisibleHeadersAndTwipsWideColumns) {
