@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -37,6 +40,77 @@ QFont DesignFont(bool bold, double twipsPerPixel) {
     font.setBold(bold);
     return font;
 }
+
+namespace {
+
+// Draws a plain one-line cell with a single layout of its text. The style lays
+// the same text out three times more on every repaint of a changed cell: twice
+// to place it, once to find whether it needs eliding.
+class CellDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        // Icons, check boxes, wrapping, several lines and the focus frame go the
+        // style's own way.
+        const auto others = QStyleOptionViewItem::HasCheckIndicator |
+                            QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+        const bool plain = !(cell.features & others) && !(cell.state & QStyle::State_HasFocus) &&
+                           !(cell.state & QStyle::State_Editing) && !cell.text.isEmpty() &&
+                           !cell.text.contains(u'\n') && !cell.text.contains(QChar::LineSeparator);
+        if (!plain) {
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+            return;
+        }
+
+        // The text's room and line as the style gives them.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(cell.direction);
+        textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        QTextLayout layout(cell.text, cell.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(room.width());
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (line.naturalTextWidth() > room.width()) {
+            // The style elides it.
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+            return;
+        }
+
+        // The background, selection and hover without the text.
+        QStyleOptionViewItem background = cell;
+        background.text.clear();
+        background.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+        QPalette::ColorGroup group =
+            cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QPalette::ColorRole role =
+            cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), room);
+        painter->save();
+        painter->setClipRect(cell.rect);
+        painter->setPen(cell.palette.color(group, role));
+        layout.draw(painter, QPointF(room.x(), placed.top()));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 DesignFrame::DesignFrame(const QString& title, int titleLeft, int titlePadding, QWidget* parent)
     : QGroupBox(title, parent), m_titleLeft(titleLeft), m_titlePadding(titlePadding) {}
@@ -182,6 +256,7 @@ void FormWindow::createInterfaceInformation() {
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
     lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
+    lvInterfaceInfo->setItemDelegate(new CellDelegate(lvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
     lvInterfaceInfo->setRootIsDecorated(false);
     lvInterfaceInfo->setItemsExpandable(false);

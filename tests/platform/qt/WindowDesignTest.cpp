@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -228,6 +229,33 @@ TEST_F(WindowDesign, ListIsAReportWithVisibleHeadersAndTwipsWideColumns) {
     auto* combo = qobject_cast<QComboBox*>(Control("Combo1"));
     ASSERT_NE(combo, nullptr);
     EXPECT_FALSE(combo->isEditable());
+}
+
+// The list draws its cells' text itself; they must look as the style draws them:
+// plain, elided, on a selected row, with the focus, and disabled.
+TEST_F(WindowDesign, ListCellsLookAsTheStyleDrawsThem) {
+    QTreeWidget* list = window->lvInterfaceInfo;
+    auto* own = list->itemDelegate();
+    QStyledItemDelegate styles;
+    const auto both = [&] {
+        list->setItemDelegate(&styles);
+        const QImage expected = list->viewport()->grab().toImage();
+        list->setItemDelegate(own);
+        return std::pair{list->viewport()->grab().toImage(), expected};
+    };
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        const auto [drawn, expected] = both();
+        EXPECT_FALSE(drawn.isNull());
+        EXPECT_TRUE(drawn == expected);
+    };
+    check("plain");
+    list->setCurrentItem(list->topLevelItem(9));
+    check("selected");
+    list->setFocus();
+    check("focus");
+    list->setEnabled(false);
+    check("disabled");
 }
 
 TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
