@@ -25,6 +25,7 @@
 
 #include "Application.h"
 #include "Artwork.h"
+#include "EventLoopSteps.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"
 #include "RecordingForm.h"

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "EventLoopSteps.h"
 #include "FormWindow.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"

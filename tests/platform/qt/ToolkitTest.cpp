@@ -17,6 +17,7 @@
 
 #include "Application.h"
 #include "EventBoundary.h"
+#include "EventLoopSteps.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"

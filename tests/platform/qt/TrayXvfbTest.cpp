@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "EventLoopSteps.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"

@@ -21,16 +21,16 @@
 namespace {
 
 using qm::WindowState;
-using qm::test::NotingForm;
 using qm::test::PumpFor;
 using qm::test::PumpUntil;
+using qm::test::RecordingForm;
 using qm::win::FromHandle32;
 
 class Toolkit : public ::testing::Test {
   protected:
     HWND Window() const { return FromHandle32<HWND>(kit.hWnd()); }
     qm::win::Win32Toolkit kit;
-    NotingForm form;
+    RecordingForm form;
 };
 
 TEST_F(Toolkit, TheShellsCallbackArrivesAsAMouseMoveOfTheMouseMessageInTwips) {

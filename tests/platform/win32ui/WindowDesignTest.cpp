@@ -58,7 +58,7 @@ class Design : public ::testing::Test {
     int Px(double twips) const { return ToPixels(twips, tpp); }
 
     Win32Toolkit kit;
-    qm::test::NotingForm form;
+    qm::test::RecordingForm form;
     double tpp = 15;
 };
 

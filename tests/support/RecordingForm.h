@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include "Toolkit.h"
 
 namespace qm::test {
@@ -51,24 +47,5 @@ class RecordingForm : public FormHandlers {
         if (auto it = inside.find(name); it != inside.end()) it->second();
     }
 };
-
-// Runs the event loop until cond holds or the bound passes; says which.
-inline bool SpinUntil(const std::function<bool()>& cond, int boundMs = 5000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!cond()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-inline void SpinFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
 
 }  // namespace qm::test
