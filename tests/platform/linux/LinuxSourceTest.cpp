@@ -91,8 +91,10 @@ std::string Text(const std::u16string& s) {
     return ToUtf8(UpToFirstNul(s));
 }
 
+// The kernel sets a link's operational state from a work queue that needs the
+// rtnl lock; with other tests churning links it can take seconds.
 bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
