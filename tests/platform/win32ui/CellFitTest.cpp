@@ -142,14 +142,7 @@ class CellFit : public ::testing::Test {
     HFONT ListFont() const { return reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)); }
 
     std::wstring Cell(int row, int column) const {
-        wchar_t text[512] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 512;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                     reinterpret_cast<LPARAM>(&item));
-        return text;
+        return qm::test::ListCellText(list, row, column);
     }
 
     // Paints the list now, noting the font each cell is drawn with.

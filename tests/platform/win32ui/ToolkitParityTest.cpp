@@ -29,14 +29,7 @@ class Win32Rig final : public Rig {
         return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
     }
     std::u16string ShownCell(int row, int column) override {
-        wchar_t text[256] = {};
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 256;
-        SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1),
-                     reinterpret_cast<LPARAM>(&item));
-        return qm::win::FromWide(text);
+        return qm::win::FromWide(qm::test::ListCellText(List(), row - 1, column));
     }
     std::u16string ShownComboEntry(int index) override {
         wchar_t text[256] = {};

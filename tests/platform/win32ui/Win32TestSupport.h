@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,6 +37,18 @@ inline bool PumpUntil(const std::function<bool()>& cond, int boundMs = 5000) {
         PumpFor(10);
     }
     return true;
+}
+
+// The text a report-view list shows in a cell (row from 0), as the control
+// holds it.
+inline std::wstring ListCellText(HWND list, int row, int column) {
+    wchar_t text[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 }  // namespace qm::test
