@@ -27,17 +27,9 @@ void ReadName(const std::uint8_t* in, std::u16string& name) {
     }
 }
 
-// The 32-bit fields in their order in the row.
+// The traffic counters, which change from read to read.
 template <typename R, typename F>
-void EachField(R& row, F&& f) {
-    f(kIndexOffset, row.index);
-    f(kTypeOffset, row.type);
-    f(kMtuOffset, row.mtu);
-    f(kSpeedOffset, row.speed);
-    f(kPhysAddrLenOffset, row.physAddrLen);
-    f(kAdminStatusOffset, row.adminStatus);
-    f(kOperStatusOffset, row.operStatus);
-    f(kLastChangeOffset, row.lastChange);
+void EachCounter(R& row, F&& f) {
     f(kInOctetsOffset, row.inOctets);
     f(kInUcastPktsOffset, row.inUcastPkts);
     f(kInNUcastPktsOffset, row.inNUcastPkts);
@@ -49,6 +41,20 @@ void EachField(R& row, F&& f) {
     f(kOutNUcastPktsOffset, row.outNUcastPkts);
     f(kOutDiscardsOffset, row.outDiscards);
     f(kOutErrorsOffset, row.outErrors);
+}
+
+// The 32-bit fields.
+template <typename R, typename F>
+void EachField(R& row, F&& f) {
+    f(kIndexOffset, row.index);
+    f(kTypeOffset, row.type);
+    f(kMtuOffset, row.mtu);
+    f(kSpeedOffset, row.speed);
+    f(kPhysAddrLenOffset, row.physAddrLen);
+    f(kAdminStatusOffset, row.adminStatus);
+    f(kOperStatusOffset, row.operStatus);
+    f(kLastChangeOffset, row.lastChange);
+    EachCounter(row, f);
     f(kOutQLenOffset, row.outQLen);
     f(kDescrLenOffset, row.descrLen);
 }
@@ -60,6 +66,10 @@ void WriteRow(const Row& row, std::uint8_t* out) {
     EachField(row, [out](std::size_t offset, std::uint32_t v) { WriteU32(out + offset, v); });
     std::memcpy(out + kPhysAddrOffset, row.physAddr.data(), kPhysAddrSize);
     std::memcpy(out + kDescrOffset, row.descr.data(), kDescrSize);
+}
+
+void WriteCounters(const Row& row, std::uint8_t* out) {
+    EachCounter(row, [out](std::size_t offset, std::uint32_t v) { WriteU32(out + offset, v); });
 }
 
 void ReadRow(const std::uint8_t* bytes, Row& out) {

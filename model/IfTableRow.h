@@ -36,6 +36,9 @@ struct Row {
 
 // Writes all kRowSize bytes at out.
 void WriteRow(const Row& row, std::uint8_t* out);
+// The traffic counters alone (octets, packets, discards and errors, both
+// ways) into a row whose other bytes stand.
+void WriteCounters(const Row& row, std::uint8_t* out);
 Row ReadRow(const std::uint8_t* bytes);
 // Into out, reusing the room its name has.
 void ReadRow(const std::uint8_t* bytes, Row& out);

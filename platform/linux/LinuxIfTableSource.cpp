@@ -55,22 +55,7 @@ struct Link {
     std::array<std::uint8_t, kRowSize> bytes{};
     void Store() { iftable::WriteRow(row, bytes.data()); }
     // After new counters alone: most reads change nothing else of a row.
-    void StoreCounters() {
-        std::uint8_t* out = bytes.data();
-        const std::pair<std::size_t, std::uint32_t> counters[] = {
-            {kInOctetsOffset, row.inOctets},
-            {kInUcastPktsOffset, row.inUcastPkts},
-            {kInNUcastPktsOffset, row.inNUcastPkts},
-            {kInDiscardsOffset, row.inDiscards},
-            {kInErrorsOffset, row.inErrors},
-            {kInUnknownProtosOffset, row.inUnknownProtos},
-            {kOutOctetsOffset, row.outOctets},
-            {kOutUcastPktsOffset, row.outUcastPkts},
-            {kOutNUcastPktsOffset, row.outNUcastPkts},
-            {kOutDiscardsOffset, row.outDiscards},
-            {kOutErrorsOffset, row.outErrors}};
-        for (const auto& [offset, value] : counters) WriteU32(out + offset, value);
-    }
+    void StoreCounters() { iftable::WriteCounters(row, bytes.data()); }
 };
 
 void CloseSocket(mnl_socket*& s) {
@@ -108,7 +93,6 @@ struct LinuxIfTableSource::Impl {
     // cannot tell that a link it passed over is gone.
     bool statsComplete = true;
     std::size_t speedBudget = 0;
-    std::size_t speedsPending = 0;
     std::string lastError;
 
     explicit Impl(SourceOptions o) : options(o) { udevContext = udev_new(); }
@@ -162,13 +146,9 @@ struct LinuxIfTableSource::Impl {
             l.hardware = detail::LookUpHardware(udevContext, l.info);
             // Only a link that carries traffic has a speed: the drivers of virtual
             // links name one even while down or without carrier, sysfs none.
-            SetPending(l, l.fields.operStatus == detail::kOperOperational);
+            l.speedPending = l.fields.operStatus == detail::kOperOperational;
             l.fields.speed = 0;
-            if (l.speedPending && speedBudget > 0) {
-                --speedBudget;
-                SetPending(l, false);
-                l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
-            }
+            if (l.speedPending && speedBudget > 0) AskSpeed(l);
         }
         l.fields.type = detail::IfType(l.info, l.hardware.wireless);
         l.fields.descr = detail::EncodeForLocale(
@@ -218,28 +198,21 @@ struct LinuxIfTableSource::Impl {
 
     void Remove(std::uint32_t index) {
         const std::size_t pos = Find(index);
-        if (pos == links.size()) return;
-        SetPending(links[pos], false);
-        links.erase(links.begin() + static_cast<std::ptrdiff_t>(pos));
+        if (pos < links.size()) links.erase(links.begin() + static_cast<std::ptrdiff_t>(pos));
     }
 
-    void SetPending(Link& l, bool pending) {
-        if (l.speedPending == pending) return;
-        l.speedPending = pending;
-        if (pending)
-            ++speedsPending;
-        else
-            --speedsPending;
+    void AskSpeed(Link& l) {
+        --speedBudget;
+        l.speedPending = false;
+        l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
     }
 
     // The speeds that earlier reads had no budget for.
     void AskPendingSpeeds() {
         for (Link& l : links) {
-            if (speedsPending == 0 || speedBudget == 0) return;
+            if (speedBudget == 0) return;
             if (!l.speedPending) continue;
-            --speedBudget;
-            SetPending(l, false);
-            l.fields.speed = detail::SpeedBps(detail::AskSpeedMbps(ioctlFd, l.info.name));
+            AskSpeed(l);
             Rebuild(l, false);
         }
     }
@@ -356,8 +329,6 @@ struct LinuxIfTableSource::Impl {
             if (interrupted && attempt + 1 < kDumpAttempts) continue;
             if (!interrupted) {
                 const std::uint64_t g = generation;
-                for (Link& l : links)
-                    if (l.listed != g) SetPending(l, false);
                 std::erase_if(links, [g](const Link& l) { return l.listed != g; });
             }
             cursor = 0;
@@ -461,8 +432,6 @@ struct LinuxIfTableSource::Impl {
         // passed over keeps its last counters until a later read.
         const std::uint64_t g = statsGeneration;
         if (statsComplete) {
-            for (Link& l : links)
-                if (l.counted != g) SetPending(l, false);
             std::erase_if(links, [g](const Link& l) { return l.counted != g; });
         }
         AskPendingSpeeds();
