@@ -43,6 +43,11 @@ QFont DesignFont(bool bold, double twipsPerPixel) {
 
 namespace {
 
+// The margin the item delegate leaves on either side of a cell's text.
+int CellTextMargin(const QStyle* style, const QWidget* widget) {
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
 // Draws a plain one-line cell with a single layout of its text. The style lays
 // the same text out three times more on every repaint of a changed cell: twice
 // to place it, once to find whether it needs eliding.
@@ -69,7 +74,7 @@ class CellDelegate final : public QStyledItemDelegate {
         }
 
         // The text's room and line as the style gives them.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int margin = CellTextMargin(style, widget);
         const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
@@ -169,9 +174,7 @@ void DropDownList::hidePopup() {
 }
 
 int CellTextRoom(const QTreeWidget& tree, int column) {
-    // The margin the item delegate leaves on either side of a cell's text.
-    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
-    return tree.columnWidth(column) - 2 * margin;
+    return tree.columnWidth(column) - 2 * CellTextMargin(tree.style(), &tree);
 }
 
 void SetFittedText(QTreeWidgetItem& item, int column, const QString& text) {
