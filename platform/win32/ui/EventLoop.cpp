@@ -106,10 +106,11 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
                 OnStateChange(WindowState::Normal);
             return false;
         case WM_MOUSEMOVE: {
-            // The shell's callback (uCallbackMessage 512 is this message) and a
-            // real pointer movement over the window reach the same event.
-            if (TraceOn() && tray->IsCallback(message, wParam, lParam))
-                TraceLine("callback " + std::to_string(static_cast<UINT>(lParam)));
+            // Only the shell's callback (uCallbackMessage 512 is this message)
+            // reaches the event: a real pointer movement over the window at
+            // column 514 or 517 would otherwise restore it or open the menu.
+            if (!tray->IsCallback(message, wParam, lParam)) return false;
+            if (TraceOn()) TraceLine("callback " + std::to_string(static_cast<UINT>(lParam)));
             if (!form || unloaded) return false;
             DeliverShellCallback(*form, W().TwipsPerPixel(), message,
                                  static_cast<std::uint32_t>(wParam),

@@ -15,6 +15,8 @@
 #include "Artwork.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
+#include "NotificationArea.h"
+#include "NotifyIconData.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
 
@@ -29,6 +31,19 @@ using qm::win::FromHandle32;
 class Toolkit : public ::testing::Test {
   protected:
     HWND Window() const { return FromHandle32<HWND>(kit.hWnd()); }
+    // The icon of the window's start-up, added to a shell that takes it, so
+    // that the shell's callbacks are the icon's.
+    void AddIcon() {
+        kit.Tray().SetShellCall([](DWORD, NOTIFYICONDATAA*) { return TRUE; });
+        qm::NotifyIconData nid;
+        nid.cbSize = qm::shell::kRecordSize;
+        nid.hWnd = kit.hWnd();
+        nid.uID = 1;
+        nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
+        nid.uCallbackMessage = 512;
+        nid.hIcon = kit.ImageList1IconHandle(1);
+        ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
+    }
     qm::win::Win32Toolkit kit;
     RecordingForm form;
 };
@@ -37,16 +52,30 @@ TEST_F(Toolkit, TheShellsCallbackArrivesAsAMouseMoveOfTheMouseMessageInTwips) {
     kit.Create(form);
     kit.Load();
     const double tpp = kit.TwipsPerPixelX();
+    // Before the icon is added, nothing is its callback.
+    SendMessageW(Window(), 512, 1, 514);
+    EXPECT_TRUE(form.mouseX.empty());
+    AddIcon();
     // The shell's form: uID in wParam, the mouse message in lParam.
     SendMessageW(Window(), 512, 1, 514);
     SendMessageW(Window(), 512, 1, 517);
-    // A real movement: the pointer's column is the low 16 bits.
-    SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(515, 300));
-    ASSERT_EQ(form.mouseX.size(), 3u);
+    ASSERT_EQ(form.mouseX.size(), 2u);
     EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(514 * tpp));
     EXPECT_FLOAT_EQ(form.mouseX[1], static_cast<float>(517 * tpp));
-    EXPECT_FLOAT_EQ(form.mouseX[2], static_cast<float>(515 * tpp));
     EXPECT_DOUBLE_EQ(tpp, 1440.0 / qm::win::DpiOf(Window()));
+}
+
+TEST_F(Toolkit, ThePointerMovingOverTheWindowRaisesNoTrayEvent) {
+    kit.Create(form);
+    kit.Load();
+    AddIcon();
+    // Columns that read as a release of the left or the right button, with
+    // and without a button held; the last one is another icon's.
+    for (int column : {514, 515, 517})
+        for (WPARAM keys : {WPARAM{0}, WPARAM{MK_LBUTTON}})
+            SendMessageW(Window(), WM_MOUSEMOVE, keys, MAKELPARAM(column, 300));
+    SendMessageW(Window(), 512, 2, 514);
+    EXPECT_TRUE(form.mouseX.empty());
 }
 
 TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionLaysTheWindowOutAgain) {
@@ -73,6 +102,7 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionLaysTheWindowOutAgain) {
         SendMessageW(kit.Window()->Control(qm::win::kIdLvInterfaceInfo), LVM_GETCOLUMNWIDTH, 0, 0),
         std::lround(3000 / tpp));
     // The shell's callback is converted with the new screen's twips per pixel.
+    AddIcon();
     SendMessageW(Window(), 512, 1, 514);
     ASSERT_EQ(form.mouseX.size(), 1u);
     EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(514 * tpp));
