@@ -29,6 +29,9 @@ inline constexpr Twips kLabel2{1800, 480, 825, 195};
 inline constexpr Twips kLblRecv{3000, 240, 975, 255};
 inline constexpr Twips kLblSent{3000, 480, 975, 255};
 
+// A value label grows to the right up to this far from its frame's edge.
+inline constexpr int kValueLabelClearance = 120;
+
 inline constexpr double kFontPoints = 8.25;
 // How far a list cell's font may be narrowed below the list's own, in percent
 // of its width, to fit its column; a text that does not fit even so shows

@@ -327,7 +327,7 @@ void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
     label->setText(caption);
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
     const int needed = label->sizeHint().width();
-    const int room = Frame3->width() - label->x() - Pixels(120);
+    const int room = Frame3->width() - label->x() - Pixels(kValueLabelClearance);
     const int width = std::max(Pixels(place.width), std::min(needed, room));
     if (width != label->width()) label->resize(width, label->height());
 }

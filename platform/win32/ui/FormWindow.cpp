@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Artwork.h"
+#include "User32.h"
 
 namespace qm::win {
 
@@ -22,12 +23,6 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExStyle = 0;
 // Items the drop-down list shows before it scrolls.
 constexpr int kComboVisibleItems = 12;
-
-template <typename F>
-F UserEntry(const char* name) {
-    return reinterpret_cast<F>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), name)));
-}
 
 HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
@@ -286,11 +281,7 @@ void FormWindow::Layout(UINT dpi) {
     // Label1 and Label2 size themselves to their captions.
     SizeToCaption(kIdLabel1);
     SizeToCaption(kIdLabel2);
-    for (ControlId id : {kIdLblRecv, kIdLblSent}) {
-        wchar_t text[64];
-        GetWindowTextW(Control(id), text, 64);
-        SetValueCaption(id, text);
-    }
+    for (ControlId id : {kIdLblRecv, kIdLblSent}) SizeValueLabel(id);
     for (std::size_t i = 0; i < m_columnTwips.size(); ++i)
         ListView_SetColumnWidth(Control(kIdLvInterfaceInfo), static_cast<int>(i),
                                 Pixels(m_columnTwips[i]));
@@ -364,7 +355,7 @@ void FormWindow::AddRow(const std::wstring& label) {
     const LRESULT at = SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     if (at < 0) throw std::runtime_error("cannot add a row");
     m_fits.insert(m_fits.begin() + at, std::vector<CellFit>(2));
-    FitCell(static_cast<int>(at), 0);
+    FitCell(static_cast<int>(at), 0, label);
 }
 
 void FormWindow::SetCellText(int row, int column, const std::wstring& text) {
@@ -373,7 +364,7 @@ void FormWindow::SetCellText(int row, int column, const std::wstring& text) {
     item.pszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(Control(kIdLvInterfaceInfo), LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
                  reinterpret_cast<LPARAM>(&item));
-    FitCell(row, column);
+    FitCell(row, column, text);
 }
 
 std::wstring FormWindow::CellText(int row, int column) const {
@@ -423,11 +414,10 @@ void FormWindow::MeasureCellPadding() {
     DestroyWindow(probe);
 }
 
-void FormWindow::FitCell(int row, int column) {
+void FormWindow::FitCell(int row, int column, const std::wstring& text) {
     if (row < 0 || row >= static_cast<int>(m_fits.size()) || column < 0 || column > 1) return;
     HWND lv = Control(kIdLvInterfaceInfo);
     if (column >= static_cast<int>(m_columnTwips.size())) return;
-    const std::wstring text = CellText(row, column);
     const int room = ListView_GetColumnWidth(lv, column) - m_cellPadding[column];
     HDC dc = GetDC(lv);
     HGDIOBJ old = SelectObject(dc, m_tahoma);
@@ -459,7 +449,7 @@ void FormWindow::FitCell(int row, int column) {
 
 void FormWindow::FitCells() {
     for (int row = 0; row < static_cast<int>(m_fits.size()); ++row)
-        for (int column = 0; column < 2; ++column) FitCell(row, column);
+        for (int column = 0; column < 2; ++column) FitCell(row, column, CellText(row, column));
 }
 
 HFONT FormWindow::CellFont(int row, int column) const {
@@ -521,13 +511,21 @@ LRESULT CALLBACK FormWindow::ListProc(HWND list, UINT message, WPARAM wParam, LP
 
 void FormWindow::SetValueCaption(ControlId id, const std::wstring& caption) {
     HWND h = Control(id);
+    // Both captions are set on every refresh; the same text needs no layout.
     wchar_t old[64];
     const int n = GetWindowTextW(h, old, 64);
-    const bool same = caption == std::wstring(old, static_cast<std::size_t>(n));
-    if (!same) SetWindowTextW(h, caption.c_str());
+    if (caption == std::wstring(old, static_cast<std::size_t>(n))) return;
+    SetWindowTextW(h, caption.c_str());
+    SizeValueLabel(id);
+}
+
+void FormWindow::SizeValueLabel(ControlId id) {
+    HWND h = Control(id);
+    wchar_t caption[64];
+    GetWindowTextW(h, caption, 64);
     const SIZE size = CaptionSize(h, caption);
     const Twips& place = id == kIdLblRecv ? kLblRecv : kLblSent;
-    const int room = Pixels(kFrame3.width - place.left - 120);
+    const int room = Pixels(kFrame3.width - place.left - kValueLabelClearance);
     const int width = std::max(Pixels(place.width), std::min<int>(size.cx, room));
     RECT r;
     GetWindowRect(h, &r);

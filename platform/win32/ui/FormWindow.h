@@ -53,7 +53,6 @@ class FormWindow {
     // The artwork drawn by Image1 and shown as the window's icons.
     void SetArtwork(const Artwork* artwork);
     void SetPicture(int n);
-    int Picture() const { return m_picture; }
 
     // A column of lvInterfaceInfo with its width in twips (kept for new screens).
     void AddColumn(const std::wstring& header, double widthTwips);
@@ -90,10 +89,14 @@ class FormWindow {
     void FreeFonts();
     void PlaceControl(ControlId id, const design::Twips& frame, const design::Twips& place);
     void SizeToCaption(ControlId id);
+    // A value label at its design place, as wide as its caption needs up to
+    // its frame's edge.
+    void SizeValueLabel(ControlId id);
     void DrawImage1(const DRAWITEMSTRUCT& item) const;
     // The room a column leaves the text, as the list's own autosizing pads it.
     void MeasureCellPadding();
-    void FitCell(int row, int column);
+    // text: what the cell holds now.
+    void FitCell(int row, int column, const std::wstring& text);
     void FitCells();
     std::wstring CellText(int row, int column) const;
     LRESULT ListNotification(NMHDR& header);
