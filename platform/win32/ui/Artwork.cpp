@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ResourceIds.h"
+#include "User32.h"
 
 namespace qm::win {
 
@@ -23,8 +24,7 @@ HICON LoadIconAt(HINSTANCE instance, int id, int size) {
 
 int MetricAt(int index, UINT dpi) {
     using ForDpi = int(WINAPI*)(int, UINT);
-    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32"), "GetSystemMetricsForDpi")));
+    static const auto forDpi = UserEntry<ForDpi>("GetSystemMetricsForDpi");
     return forDpi ? forDpi(index, dpi) : MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), 96);
 }
 

@@ -10,6 +10,7 @@
 #include "EventBoundary.h"
 #include "ToolkitImpl.h"
 #include "Trace.h"
+#include "User32.h"
 
 namespace qm::win {
 
@@ -25,8 +26,7 @@ enum MenuItem : UINT { kMenuRestore = 1, kMenuExit = 2 };
 // program's manifest asks for it already, and then this call changes nothing.
 void BecomeDpiAware() {
     using SetContext = BOOL(WINAPI*)(HANDLE);
-    const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32"), "SetProcessDpiAwarenessContext")));
+    const auto set = UserEntry<SetContext>("SetProcessDpiAwarenessContext");
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
     if (set) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
