@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "Artwork.h"
-#include "NotifyIconData.h"
 #include "Trace.h"
 
 namespace qm::win {
 
-NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
-    const NotifyIconData r = NotifyIconData::Decode(record);
+NOTIFYICONDATAA RepackRecord(const NotifyIconData& r) {
     NOTIFYICONDATAA nid{};
     // The 32-bit form's size stands for the same first version of the record,
     // whose 64-bit size is larger (wider handles, alignment); any other size is
@@ -25,6 +23,10 @@ NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
     const auto tip = r.TipBytes();
     std::memcpy(nid.szTip, tip.data(), tip.size());
     return nid;
+}
+
+NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
+    return RepackRecord(NotifyIconData::Decode(record));
 }
 
 NotificationArea::NotificationArea(const Artwork& artwork)
@@ -51,17 +53,14 @@ bool SameIcon(const NOTIFYICONDATAA& a, const NOTIFYICONDATAA& b) {
     return a.hWnd == b.hWnd && a.uID == b.uID;
 }
 
-std::string TipOf(const NOTIFYICONDATAA& nid) {
-    return std::string(nid.szTip, strnlen(nid.szTip, shell::kSzTipSize));
-}
-
 }  // namespace
 
 int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record) {
-    NOTIFYICONDATAA nid = RepackRecord(record);
+    const NotifyIconData r = NotifyIconData::Decode(record);
+    NOTIFYICONDATAA nid = RepackRecord(r);
     const BOOL done = m_shell(dwMessage, &nid);
-    const int icon = m_artwork.IconOfHandle(NotifyIconData::Decode(record).hIcon);
-    const std::string tip = TipOf(nid);
+    const int icon = m_artwork.IconOfHandle(r.hIcon);
+    const std::string tip = r.Tip();
     if (!done) {
         if (TraceOn()) TraceLine(std::string("tray ") + RequestName(dwMessage) + " refused");
         return 0;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "NotifyIconData.h"
+
 namespace qm::win {
 
 class Artwork;
@@ -15,6 +17,7 @@ class Artwork;
 // The window's 32-bit 88-byte record as the 64-bit NOTIFYICONDATAA that the
 // operating system takes: the same six fields and 64 tip bytes, the handles
 // widened back from their 32-bit values.
+NOTIFYICONDATAA RepackRecord(const NotifyIconData& record);
 NOTIFYICONDATAA RepackRecord(const std::uint8_t* record);
 
 // Shell_NotifyIconA for the window: sends each request on to the shell, and
