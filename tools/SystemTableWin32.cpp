@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include "SystemTable.h"
+#include "TextCodec.h"
 #include "Win32Platform.h"
 
 namespace qm::tool {
@@ -35,10 +36,7 @@ bool WriteText(std::FILE* out, std::string_view utf8) {
     // A console shows characters, whatever its code page.
     std::fflush(out);
     if (utf8.empty()) return true;
-    const int length = static_cast<int>(utf8.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units);
+    const std::u16string wide = ToU16(utf8);
     DWORD written = 0;
     return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
            written == wide.size();
