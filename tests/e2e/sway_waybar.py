@@ -230,6 +230,18 @@ def body(session):
         # them, and what they keep at exit would escape the suppressions.
         inner["ASAN_OPTIONS"] = (os.environ["ASAN_OPTIONS"] + ":verify_asan_link_order=0"
                                  ":fast_unwind_on_malloc=0")
+    if os.environ.get("LSAN_OPTIONS"):
+        # The user may not reach into the checkout: it reads a copy of the suppressions.
+        options = []
+        for option in os.environ["LSAN_OPTIONS"].split(":"):
+            key, _, value = option.partition("=")
+            if key == "suppressions" and value:
+                copy = os.path.join(os.path.dirname(binary), "lsan.supp")
+                shutil.copyfile(value, copy)
+                os.chmod(copy, 0o644)
+                option = "suppressions=" + copy
+            options.append(option)
+        inner["LSAN_OPTIONS"] = ":".join(options)
     program = Program(session, ns, user.argv + [binary], types.SimpleNamespace(env=sway.env),
                       extra_env=inner,
                       log_path=os.path.join(args.logs, "e2e-sway-waybar.trace"))
