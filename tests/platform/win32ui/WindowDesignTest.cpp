@@ -14,6 +14,7 @@
 
 #include "Design.h"
 #include "FormWindow.h"
+#include "Win32Screenshot.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
 
@@ -263,37 +264,6 @@ TEST_F(Design, ALongTotalWidensItsLabelToTheRightWithinTheFrame) {
     EXPECT_LE(r.right, Px(kFrame3.left + kFrame3.width - 120));
 }
 
-// 24-bit BMP of a window as it is on the screen.
-void SaveShot(HWND w, const std::string& path) {
-    RECT r;
-    GetWindowRect(w, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-    file.bfSize = file.bfOffBits + size;
-    info.bmiHeader.biSizeImage = size;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof(file), 1, f);
-        std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
-        std::fwrite(bits, 1, size, f);
-        std::fclose(f);
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
-
 TEST_F(Design, TheFilledWindowIsShotForALook) {
     kit.AddColumn(u"Parameter", 3000);
     kit.AddColumn(u"Value", 1600);
@@ -311,10 +281,8 @@ TEST_F(Design, TheFilledWindowIsShotForALook) {
     kit.Show();
     kit.Refresh();
     qm::test::PumpFor(300);
-    CreateDirectoryA(QM_SCREENSHOT_DIR, nullptr);
-    const std::string path =
-        std::string(QM_SCREENSHOT_DIR) + "/win32-window-" + std::to_string(Wanted()) + "dpi.bmp";
-    SaveShot(kit.Window()->Window(), path);
+    const std::string path = qm::test::SaveWindowShot(
+        kit.Window()->Window(), "win32-window-" + std::to_string(Wanted()) + "dpi");
     EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
