@@ -11,33 +11,13 @@
 
 #include "CIpHelper.h"
 #include "IfTableLayout.h"
+#include "IfTableOptions.h"
 #include "SystemTable.h"
 #include "TextCodec.h"
 
 namespace {
 
 constexpr char kProgram[] = "quillmere-iftable";
-
-std::string Help() {
-    return std::string(
-               "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
-               "Prints the interface table as Quillmere reads it: a header line with the 22\n"
-               "property names, then one line per interface, tab-separated, in table order.\n"
-               "\n"
-               "  --image FILE  read a saved table image instead of ") +
-           qm::tool::kSystemName +
-           "; up-time 0 then\n"
-           "                stands for 1970-01-01 00:00:00 UTC, so the output depends only\n"
-           "                on the file and the TZ variable\n"
-           "  --save FILE   also write the table image that the source gave to FILE\n"
-           "  --help        show this text\n"
-           "\n"
-           "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
-           "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
-           "significant digits, finer than a millisecond for dates of this era.\n"
-           "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
-           "2 bad usage.\n";
-}
 
 // A saved table image, served as the kernel would serve it.
 class ImageSource final : public qm::IIfTableSource {
@@ -103,12 +83,6 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return std::fclose(file) == 0 && ok;
 }
 
-int Usage(const std::string& problem) {
-    qm::tool::WriteText(
-        stderr, std::string(kProgram) + ": " + problem + "\nTry '" + kProgram + " --help'.\n");
-    return 2;
-}
-
 int FileError(const char* what, const std::string& file) {
     qm::tool::WriteText(stderr, std::string(kProgram) + ": cannot " + what + " " + file + "\n");
     return 1;
@@ -148,20 +122,13 @@ bool PrintRecord(const qm::CInterface& r) {
 
 int main(int argc, char** argv) {
     qm::tool::PrepareOutput();
-    std::optional<std::string> imageFile, saveFile;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            return qm::tool::WriteText(stdout, Help()) && std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (arg == "--image" || arg == "--save") {
-            if (i + 1 >= argc) return Usage("option '" + arg + "' needs a file");
-            (arg == "--image" ? imageFile : saveFile) = argv[++i];
-            continue;
-        }
-        return Usage(arg.starts_with("-") ? "unknown option '" + arg + "'"
-                                          : "unexpected argument '" + arg + "'");
+    const auto parsed = qm::tool::ReadIfTableOptions(argc, argv);
+    if (const auto* answer = std::get_if<qm::cli::Answer>(&parsed)) {
+        std::FILE* out = answer->exit == 0 ? stdout : stderr;
+        const bool written = qm::tool::WriteText(out, answer->text) && std::fflush(out) == 0;
+        return written || answer->exit != 0 ? answer->exit : 1;
     }
+    const auto& [imageFile, saveFile] = std::get<qm::tool::IfTableOptions>(parsed);
 
     std::shared_ptr<qm::IIfTableSource> inner;
     qm::tool::SystemTable system;

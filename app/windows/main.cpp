@@ -1,13 +1,86 @@
 // Quillmere on Windows: one window over the interface table; ends when the
 // window goes. Builds the Win32 toolkit and the system's seams and hands them
 // to the window.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "TextCodec.h"
 #include "Win32Platform.h"
 #include "Win32Toolkit.h"
 #include "frmInterfaces.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+namespace {
+
+constexpr char kProgram[] = "quillmere";
+
+constexpr std::array kOptions = {
+    qm::cli::Option{"--help"},
+    qm::cli::Option{"--version"},
+};
+
+constexpr char kHelp[] =
+    "Usage: quillmere [--help | --version]\n"
+    "Shows the network interfaces in one window, with a notification-area icon\n"
+    "whose tip carries the byte totals.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 the window was closed, 2 bad usage.\n";
+
+// The answer to the command line, or none when the window is to start.
+std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const qm::cli::Parsed parsed =
+        qm::cli::Parse(kOptions, static_cast<int>(argv.size()), argv.data());
+    for (const qm::cli::Given& g : parsed.given) {
+        if (g.name == "--help") return qm::cli::Help(kHelp);
+        if (g.name == "--version") return qm::cli::Version(kProgram);
+    }
+    if (!parsed.problem.empty()) return qm::cli::Refuse(kProgram, parsed.problem);
+    return std::nullopt;
+}
+
+// The command line as the C runtime splits it, in UTF-8.
+std::vector<std::string> Arguments() {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 0; words != nullptr && i < count; ++i)
+        args.push_back(qm::ToUtf8(reinterpret_cast<const char16_t*>(words[i])));
+    LocalFree(words);
+    return args;
+}
+
+// A program of the GUI subsystem has a standard output only where its caller
+// handed one over (a pipe, a file); otherwise the answer is a message box.
+void Show(const qm::cli::Answer& answer) {
+    const HANDLE out = GetStdHandle(answer.exit == 0 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+        WriteFile(out, answer.text.data(), static_cast<DWORD>(answer.text.size()), &written,
+                  nullptr))
+        return;
+    const std::u16string text = qm::ToU16(answer.text);
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()), L"Quillmere",
+                MB_OK | (answer.exit == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    if (const auto answer = Answer(Arguments())) {
+        Show(*answer);
+        return answer->exit;
+    }
     qm::win::Win32Toolkit toolkit;
     qm::frmInterfaces form(toolkit,
                            qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),

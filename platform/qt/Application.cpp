@@ -1,10 +1,61 @@
 #include "Application.h"
 
 #include <cstring>
+#include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 
 namespace qm::qt {
+
+namespace {
+
+bool IsOption(const char* arg, const char* name) {
+    return std::strcmp(arg, name) == 0 || (arg[0] == '-' && std::strcmp(arg + 1, name) == 0);
+}
+
+// The value of the toolkit's option "-name" (or "--name"), or null.
+const char* OptionValue(int argc, char** argv, const char* name) {
+    const char* value = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (IsOption(argv[i], name)) value = argv[++i];
+    return value;
+}
+
+bool CanOpenX(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+// A Wayland display is a socket: an absolute path, or a name in XDG_RUNTIME_DIR.
+bool CanOpenWayland(const std::string& display) {
+    std::string path = display;
+    if (!path.starts_with('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) return false;
+        path = runtime.toStdString() + "/" + display;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+bool RealProbe(std::string_view platform, const std::string& display) {
+    return platform == "xcb" ? CanOpenX(display) : CanOpenWayland(display);
+}
+
+}  // namespace
 
 QByteArray PreferredPlatform() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
@@ -14,18 +65,56 @@ QByteArray PreferredPlatform() {
     return "wayland;xcb";
 }
 
-std::string MissingDisplay(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+bool ChoosesXDisplay(int argc, char** argv) {
+    return OptionValue(argc, argv, "-display") != nullptr;
+}
+
+std::string MissingDisplay(int argc, char** argv, const DisplayProbe& canOpen) {
+    const char* platformArgument = OptionValue(argc, argv, "-platform");
+    const char* displayArgument = OptionValue(argc, argv, "-display");
+    const QByteArray x = displayArgument ? QByteArray(displayArgument) : qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    QByteArray platforms =
+        platformArgument ? QByteArray(platformArgument) : qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty()) {
+        if (x.isEmpty() && wayland.isEmpty())
+            return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        platforms = ChoosesXDisplay(argc, argv) ? QByteArray() : PreferredPlatform();
+        if (platforms.isEmpty()) platforms = "xcb";
+    }
+    // Qt tries the platforms of a list in turn; each may carry ":options".
+    std::vector<std::string> reasons;
+    for (const QByteArray& entry : platforms.split(';')) {
+        const QByteArray name = entry.split(':').first();
+        if (name == "xcb") {
+            if (x.isEmpty())
+                reasons.push_back("DISPLAY is not set");
+            else if (canOpen("xcb", x.toStdString()))
+                return {};
+            else
+                reasons.push_back("cannot connect to the X display " + x.toStdString());
+        } else if (name.startsWith("wayland")) {
+            // Qt's Wayland platform takes wayland-0 when WAYLAND_DISPLAY is not set.
+            const std::string display = wayland.isEmpty() ? "wayland-0" : wayland.toStdString();
+            if (canOpen("wayland", display)) return {};
+            reasons.push_back("cannot connect to the Wayland display " + display);
+        } else if (!name.isEmpty()) {
             return {};
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        }
+    }
+    if (reasons.empty()) return {};
+    std::string why = "no display to show the window on (";
+    for (const std::string& r : reasons) why += (&r == reasons.data() ? "" : "; ") + r;
+    return why + ")";
+}
+
+std::string MissingDisplay(int argc, char** argv) {
+    return MissingDisplay(argc, argv, RealProbe);
 }
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
-    if (const QByteArray platform = PreferredPlatform(); !platform.isEmpty())
+    if (const QByteArray platform = PreferredPlatform();
+        !platform.isEmpty() && !ChoosesXDisplay(argc, argv))
         qputenv("QT_QPA_PLATFORM", platform);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

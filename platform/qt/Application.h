@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QByteArray>
 
@@ -21,10 +23,23 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 // display wins wherever the user chose no platform and the session is not X11.
 QByteArray PreferredPlatform();
 
-// Why no window can be shown, or empty when Qt may find a display: without
-// X11 or Wayland display and with no platform chosen, Qt would abort with a
-// plugin message that points at reinstalling.
+// Whether the display of a platform can be opened: "xcb" with an X display's
+// name, "wayland" with a Wayland socket's.
+using DisplayProbe = std::function<bool(std::string_view platform, const std::string& display)>;
+
+// Why no window can be shown, or empty when Qt will find a display: where no
+// display is set or none of those that Qt would try can be opened, Qt would
+// abort with a plugin message that points at reinstalling. Takes the
+// platforms that Qt would try (-platform, QT_QPA_PLATFORM, the preferred one,
+// or X11 for -display) and their displays (-display, DISPLAY, WAYLAND_DISPLAY);
+// platforms without a display (offscreen, vnc, ...) are Qt's own business.
+std::string MissingDisplay(int argc, char** argv, const DisplayProbe& canOpen);
+// The same with the real displays: connects to each and leaves again.
 std::string MissingDisplay(int argc, char** argv);
+
+// Whether the command line names an X display (-display), which makes X11 the
+// platform wherever the user chose none.
+bool ChoosesXDisplay(int argc, char** argv);
 
 // The process's one application object, made as above on first use: the
 // toolkit, its message boxes and tests share it. argc may be null (a default

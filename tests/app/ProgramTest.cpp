@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
 
 #include "Application.h"
 #include "Program.h"
+#include "ProgramOptions.h"
 
 namespace {
 
@@ -42,12 +44,14 @@ TEST(Program, WritesDatesInTheUsersLocaleAndItsCodeSet) {
 TEST(Program, SaysWhenThereIsNoDisplayInsteadOfLettingQtAbort) {
     const std::string none =
         "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    const std::string prefix = "no display to show the window on (";
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> environment;
         std::vector<std::string> arguments;
         std::string expected;
     };
+    // The probe opens :0, :5, wayland-0 and /run/w; every other display is unreachable.
     const Case cases[] = {
         {"nothing", {}, {}, none},
         {"an empty DISPLAY", {{"DISPLAY", ""}}, {}, none},
@@ -55,8 +59,48 @@ TEST(Program, SaysWhenThereIsNoDisplayInsteadOfLettingQtAbort) {
         {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, ""},
         {"a chosen platform", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, ""},
         {"a platform argument", {}, {"-platform", "offscreen"}, ""},
+        {"an unreachable X display",
+         {{"DISPLAY", ":99999"}},
+         {},
+         prefix + "cannot connect to the X display :99999)"},
+        {"a display argument without DISPLAY", {}, {"-display", ":5"}, ""},
+        {"a display argument over DISPLAY",
+         {{"DISPLAY", ":5"}},
+         {"--display", ":7"},
+         prefix + "cannot connect to the X display :7)"},
+        {"a display argument in a Wayland session",
+         {{"WAYLAND_DISPLAY", "wayland-0"}},
+         {"-display", ":7"},
+         prefix + "cannot connect to the X display :7)"},
+        {"X11 chosen without DISPLAY",
+         {{"WAYLAND_DISPLAY", "wayland-0"}},
+         {"-platform", "xcb"},
+         prefix + "DISPLAY is not set)"},
+        {"an unreachable Wayland display with a good X display",
+         {{"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":0"}},
+         {},
+         ""},
+        {"neither display reachable",
+         {{"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":9"}},
+         {},
+         prefix + "cannot connect to the Wayland display wayland-9; cannot connect to the X "
+                  "display :9)"},
+        {"Wayland chosen, the default socket", {{"QT_QPA_PLATFORM", "wayland"}}, {}, ""},
+        {"Wayland chosen with options, a socket path",
+         {{"QT_QPA_PLATFORM", "wayland:option"}, {"WAYLAND_DISPLAY", "/run/w"}},
+         {},
+         ""},
+        {"a list of chosen platforms, the last one works",
+         {{"DISPLAY", ":9"}},
+         {"-platform", "xcb;offscreen"},
+         ""},
     };
-    const char* keys[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const auto probe = [](std::string_view platform, const std::string& display) {
+        if (platform == "xcb") return display == ":0" || display == ":5";
+        EXPECT_EQ(platform, "wayland");
+        return display == "wayland-0" || display == "/run/w";
+    };
+    const char* keys[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
     std::vector<std::pair<std::string, const char*>> saved;
     for (const char* key : keys) {
         const char* value = std::getenv(key);
@@ -69,7 +113,8 @@ TEST(Program, SaysWhenThereIsNoDisplayInsteadOfLettingQtAbort) {
         words.insert(words.end(), c.arguments.begin(), c.arguments.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
-        EXPECT_EQ(qm::qt::MissingDisplay(static_cast<int>(argv.size()), argv.data()), c.expected)
+        EXPECT_EQ(qm::qt::MissingDisplay(static_cast<int>(argv.size()), argv.data(), probe),
+                  c.expected)
             << c.name;
     }
     for (const auto& [key, value] : saved) {
@@ -78,6 +123,53 @@ TEST(Program, SaysWhenThereIsNoDisplayInsteadOfLettingQtAbort) {
         else
             unsetenv(key.c_str());
         std::free(const_cast<char*>(value));
+    }
+}
+
+TEST(Program, AnswersHelpVersionAndBadUsageLikeGnuTools) {
+    const std::string tryHelp = "Try 'quillmere --help' for more information.\n";
+    struct Case {
+        std::vector<const char*> arguments;
+        int exit;            // -1: the window starts
+        std::string begins;  // the answer's first line and what follows
+    };
+    const Case cases[] = {
+        {{}, -1, ""},
+        {{"-platform", "offscreen"}, -1, ""},
+        {{"--platform", "xcb", "-display", ":3", "--display", ":4"}, -1, ""},
+        {{"--help"}, 0, "Usage: quillmere [-platform NAME] [-display DISPLAY]\n"},
+        {{"--help", "--bogus"}, 0, "Usage: quillmere "},
+        {{"--version"}, 0, "quillmere (Quillmere) " QM_VERSION "\nCopyright (C) 2026 "},
+        {{"--version", "--help"}, 0, "quillmere (Quillmere) "},
+        {{"--bogus"}, 2, "quillmere: unrecognized option '--bogus'\n" + tryHelp},
+        {{"--bogus", "--help"}, 2, "quillmere: unrecognized option '--bogus'\n" + tryHelp},
+        {{"-x"}, 2, "quillmere: unrecognized option '-x'\n" + tryHelp},
+        {{"--help=all"}, 2, "quillmere: option '--help' doesn't allow an argument\n" + tryHelp},
+        {{"stray"}, 2, "quillmere: extra operand 'stray'\n" + tryHelp},
+        {{"-"}, 2, "quillmere: extra operand '-'\n" + tryHelp},
+        {{"--", "--help"}, 2, "quillmere: extra operand '--help'\n" + tryHelp},
+        {{"-platform"}, 2, "quillmere: option '-platform' requires an argument\n" + tryHelp},
+        {{"-platform=xcb"}, 2, "quillmere: unrecognized option '-platform=xcb'\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quillmere"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string line;
+        for (const char* a : c.arguments) line += std::string(" ") + a;
+        SCOPED_TRACE("quillmere" + line);
+        const auto options =
+            qm::app::ReadProgramOptions(static_cast<int>(argv.size()), argv.data());
+        const auto* answer = std::get_if<qm::cli::Answer>(&options);
+        if (c.exit < 0) {
+            EXPECT_EQ(answer, nullptr) << answer->text;
+            continue;
+        }
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->exit, c.exit);
+        EXPECT_EQ(answer->text.substr(0, c.begins.size()), c.begins);
+        if (c.exit == 2) {
+            EXPECT_EQ(answer->text, c.begins);
+        }
     }
 }
 

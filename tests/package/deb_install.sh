@@ -78,6 +78,8 @@ added=$(comm -13 <(names <<<"$before") <(packages | names) | grep -vx quillmere 
 help=$(/usr/bin/quillmere-iftable --help) || fail "quillmere-iftable --help ended with $?"
 [[ "$help" == "Usage: quillmere-iftable [--image FILE] [--save FILE]"* ]] ||
   fail "quillmere-iftable --help printed: $help"
+version=$(/usr/bin/quillmere --version) || fail "quillmere --version ended with $?"
+[[ "$version" == "quillmere (Quillmere) "* ]] || fail "quillmere --version printed: $version"
 table=$(/usr/bin/quillmere-iftable) || fail "quillmere-iftable ended with $?"
 header=$(head -1 <<<"$table")
 [ "$(awk -F'\t' '{print NF}' <<<"$header")" -eq 22 ] || fail "the header is: $header"

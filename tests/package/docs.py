@@ -84,7 +84,7 @@ def check_man(args):
 
     help_text = run([args.iftable, "--help"]).stdout
     options = re.findall(r"^  (--[a-z]+)", help_text, re.M)
-    check(options == ["--image", "--save", "--help"], f"options in --help: {options}")
+    check(options == ["--image", "--save", "--help", "--version"], f"options in --help: {options}")
     check(tags(page.get("OPTIONS", [])) == options,
           f"the page's OPTIONS {tags(page.get('OPTIONS', []))} differ from --help {options}")
     codes = re.findall(r"(\d) (?:ok|the table|bad usage)", help_text.replace("\n", " "))
@@ -94,6 +94,20 @@ def check_man(args):
 
     _, out, _ = render(os.path.join(args.source, "doc/man/quillmere.1"))
     page = sections(out)
+    if args.quillmere:
+        # The options that the program takes are the ones the page explains.
+        help_text = run([args.quillmere, "--help"]).stdout
+        options = re.findall(r"^  (-[a-z-]+)", help_text, re.M)
+        check(options == ["-platform", "-display", "--help", "--version"],
+              f"options in quillmere --help: {options}")
+        check(tags(page.get("OPTIONS", [])) == options,
+              f"quillmere(1)'s OPTIONS {tags(page.get('OPTIONS', []))} differ from --help {options}")
+        codes = re.findall(r"(\d) (?:the window|no display|bad usage)",
+                           help_text.replace("\n", " "))
+        check(codes == ["0", "1", "2"], f"exit codes in quillmere --help: {codes}")
+        check(tags(page.get("EXIT STATUS", []))[:3] == codes,
+              f"quillmere(1)'s EXIT STATUS {tags(page.get('EXIT STATUS', []))} differ from "
+              f"--help {codes}")
     check(tags(page.get("ENVIRONMENT", []))[:1] == ["QUILLMERE_TRACE"],
           "quillmere(1) does not explain QUILLMERE_TRACE first under ENVIRONMENT")
     check("EXIT STATUS" in page and "FILES" in page, "quillmere(1) lacks EXIT STATUS or FILES")
@@ -188,6 +202,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("what", choices=["man", "metainfo", "versions", "install"])
 parser.add_argument("--source")
 parser.add_argument("--iftable")
+parser.add_argument("--quillmere")
 parser.add_argument("--version")
 parser.add_argument("--build")
 parser.add_argument("--cmake", default="cmake")

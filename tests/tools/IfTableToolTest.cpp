@@ -51,6 +51,8 @@ class Tool : public ::testing::Test {
     std::string dir;
 };
 
+const std::string kTryHelp = "Try 'quillmere-iftable --help' for more information.\n";
+
 const std::string kHeader =
     "InterfaceName\tInterfaceIndex\tInterfaceType\tSpeed\tAdapterAddress\tAdminStatus\t"
     "OperationalStatus\tLastChange\tOctetsReceived\tUnicastPacketsReceived\t"
@@ -147,19 +149,24 @@ TEST_F(Tool, ExplainsItselfAndRefusesBadUsage) {
         {"unknown option",
          {"--bogus"},
          2,
-         "quillmere-iftable: unknown option '--bogus'\nTry 'quillmere-iftable --help'.\n"},
-        {"argument",
-         {"extra"},
-         2,
-         "quillmere-iftable: unexpected argument 'extra'\nTry 'quillmere-iftable --help'.\n"},
+         "quillmere-iftable: unrecognized option '--bogus'\n" + kTryHelp},
+        {"argument", {"extra"}, 2, "quillmere-iftable: extra operand 'extra'\n" + kTryHelp},
         {"image without file",
          {"--image"},
          2,
-         "quillmere-iftable: option '--image' needs a file\nTry 'quillmere-iftable --help'.\n"},
+         "quillmere-iftable: option '--image' requires an argument\n" + kTryHelp},
         {"save without file",
          {"--image", image, "--save"},
          2,
-         "quillmere-iftable: option '--save' needs a file\nTry 'quillmere-iftable --help'.\n"},
+         "quillmere-iftable: option '--save' requires an argument\n" + kTryHelp},
+        {"value for an option without one",
+         {"--help=me"},
+         2,
+         "quillmere-iftable: option '--help' doesn't allow an argument\n" + kTryHelp},
+        {"bad option after a good one",
+         {"--image", image, "-v"},
+         2,
+         "quillmere-iftable: unrecognized option '-v'\n" + kTryHelp},
         {"missing image",
          {"--image", dir + "/none.img"},
          1,
@@ -180,6 +187,28 @@ TEST_F(Tool, ExplainsItselfAndRefusesBadUsage) {
     EXPECT_EQ(help.out.rfind("Usage: quillmere-iftable [--image FILE] [--save FILE]\n", 0), 0u);
     EXPECT_NE(help.out.find("--image FILE"), std::string::npos);
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    // --help and --version answer before anything is read, whatever follows them.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 {"--version", "--image", dir + "/none.img"},
+                                                 {"--version", "--bogus"}}) {
+        const Result version = Run(args);
+        EXPECT_EQ(version.exit, 0);
+        EXPECT_EQ(version.err, "");
+        EXPECT_EQ(version.out.rfind(std::string("quillmere-iftable (Quillmere) ") + QM_VERSION +
+                                        "\nCopyright (C) 2026 The Quillmere developers\n",
+                                    0),
+                  0u)
+            << version.out;
+    }
+    EXPECT_EQ(Run({"--image", image, "--help"}).out, help.out);
+}
+
+TEST_F(Tool, TakesAnOptionsValueAfterAnEqualsSign) {
+    const std::string image = Write("table.img", qm::fake::BuildImage(SomeRows()));
+    const Result joined = Run({"--image=" + image, "--save=" + dir + "/copy.img"});
+    EXPECT_EQ(joined.exit, 0) << joined.err;
+    EXPECT_EQ(joined.out, Run({"--image", image}).out);
+    EXPECT_EQ(Slurp(dir + "/copy.img"), Slurp(image));
 }
 
 #ifndef _WIN32

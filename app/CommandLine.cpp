@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+
+namespace qm::cli {
+
+namespace {
+
+const Option* Find(std::span<const Option> options, std::string_view name) {
+    const auto it = std::find_if(options.begin(), options.end(),
+                                 [name](const Option& o) { return o.name == name; });
+    return it == options.end() ? nullptr : &*it;
+}
+
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+}  // namespace
+
+Parsed Parse(std::span<const Option> options, int argc, const char* const* argv) {
+    Parsed parsed;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.problem = "extra operand " + Quoted(arg);
+            return parsed;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // Only the double-dash form carries "=value"; the toolkit's single-dash
+        // options take theirs as the next argument.
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const std::string_view name = arg.substr(0, equals);
+        const Option* option = Find(options, name);
+        if (option == nullptr) {
+            parsed.problem = "unrecognized option " + Quoted(arg);
+            return parsed;
+        }
+        Given given{option->name, {}};
+        if (equals != std::string_view::npos) {
+            if (!option->takesValue) {
+                parsed.problem = "option " + Quoted(name) + " doesn't allow an argument";
+                return parsed;
+            }
+            given.value = arg.substr(equals + 1);
+        } else if (option->takesValue) {
+            if (i + 1 >= argc) {
+                parsed.problem = "option " + Quoted(name) + " requires an argument";
+                return parsed;
+            }
+            given.value = argv[++i];
+        }
+        parsed.given.push_back(std::move(given));
+    }
+    return parsed;
+}
+
+Answer Help(std::string text) {
+    return {0, std::move(text)};
+}
+
+Answer Version(std::string_view program) {
+    return {0, std::string(program) + " (Quillmere) " QM_VERSION
+                                      "\n"
+                                      "Copyright (C) 2026 The Quillmere developers\n"
+                                      "Released under the MIT licence.\n"
+                                      "There is NO WARRANTY, to the extent permitted by law.\n"};
+}
+
+Answer Refuse(std::string_view program, std::string_view problem) {
+    const std::string name(program);
+    return {2, name + ": " + std::string(problem) + "\nTry '" + name +
+                   " --help' for more information.\n"};
+}
+
+}  // namespace qm::cli

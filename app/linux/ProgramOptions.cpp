@@ -1,0 +1,45 @@
+#include "ProgramOptions.h"
+
+#include <array>
+#include <string_view>
+
+namespace qm::app {
+
+namespace {
+
+constexpr char kProgram[] = "quillmere";
+
+// Qt reads the toolkit's options itself (QApplication takes -platform, the X11
+// platform -display); Qt also accepts them with two dashes.
+constexpr std::array kOptions = {
+    cli::Option{"--help"},           cli::Option{"--version"},      cli::Option{"-platform", true},
+    cli::Option{"--platform", true}, cli::Option{"-display", true}, cli::Option{"--display", true},
+};
+
+constexpr char kHelp[] =
+    "Usage: quillmere [-platform NAME] [-display DISPLAY]\n"
+    "Shows the network interfaces of this network namespace in one window, with a\n"
+    "tray icon whose tip carries the byte totals.\n"
+    "\n"
+    "  -platform NAME    the Qt platform to show the window on: xcb (X11), wayland,\n"
+    "                    offscreen, ...; the same as QT_QPA_PLATFORM\n"
+    "  -display DISPLAY  the X display to open instead of DISPLAY's (on X11)\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 the window was closed, 1 no display to show it on,\n"
+    "2 bad usage.\n";
+
+}  // namespace
+
+std::variant<ProgramOptions, cli::Answer> ReadProgramOptions(int argc, const char* const* argv) {
+    const cli::Parsed parsed = cli::Parse(kOptions, argc, argv);
+    for (const cli::Given& g : parsed.given) {
+        if (g.name == "--help") return cli::Help(kHelp);
+        if (g.name == "--version") return cli::Version(kProgram);
+    }
+    if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
+    return ProgramOptions{};
+}
+
+}  // namespace qm::app

@@ -1,0 +1,56 @@
+#include "IfTableOptions.h"
+
+#include <array>
+
+#include "SystemTable.h"
+
+namespace qm::tool {
+
+namespace {
+
+constexpr char kProgram[] = "quillmere-iftable";
+
+constexpr std::array kOptions = {
+    cli::Option{"--image", true},
+    cli::Option{"--save", true},
+    cli::Option{"--help"},
+    cli::Option{"--version"},
+};
+
+std::string Help() {
+    return std::string(
+               "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
+               "Prints the interface table as Quillmere reads it: a header line with the 22\n"
+               "property names, then one line per interface, tab-separated, in table order.\n"
+               "\n"
+               "  --image FILE  read a saved table image instead of ") +
+           kSystemName +
+           "; up-time 0 then\n"
+           "                stands for 1970-01-01 00:00:00 UTC, so the output depends only\n"
+           "                on the file and the TZ variable\n"
+           "  --save FILE   also write the table image that the source gave to FILE\n"
+           "  --help        show this text and exit\n"
+           "  --version     show the version and exit\n"
+           "\n"
+           "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
+           "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
+           "significant digits, finer than a millisecond for dates of this era.\n"
+           "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
+           "2 bad usage.\n";
+}
+
+}  // namespace
+
+std::variant<IfTableOptions, cli::Answer> ReadIfTableOptions(int argc, const char* const* argv) {
+    const cli::Parsed parsed = cli::Parse(kOptions, argc, argv);
+    IfTableOptions options;
+    for (const cli::Given& g : parsed.given) {
+        if (g.name == "--help") return cli::Help(Help());
+        if (g.name == "--version") return cli::Version(kProgram);
+        (g.name == "--image" ? options.imageFile : options.saveFile) = g.value;
+    }
+    if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
+    return options;
+}
+
+}  // namespace qm::tool
