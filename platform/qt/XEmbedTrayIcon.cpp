@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QCursor>
+#include <QToolTip>
 #include <QWidget>
 
 namespace qm::qt {
@@ -31,9 +33,22 @@ XEmbedTrayIcon::XEmbedTrayIcon() {
 }
 
 void XEmbedTrayIcon::setToolTip(const QString& tip) {
+    const QString before = m_tip;
     m_icon.setToolTip(tip);
     m_tip = tip;
     NameDockedWindow();
+    FollowOpenTip(before);
+}
+
+void XEmbedTrayIcon::FollowOpenTip(const QString& before) {
+    // On an XEmbed tray the tooltip is Qt's own, opened over the docked
+    // window; Qt leaves an open one with the text it had when it opened.
+    if (before == m_tip || !QToolTip::isVisible() || QToolTip::text() != before) return;
+    QWidget* docked = DockedWindow();
+    if (!docked) return;
+    const QPoint pointer = QCursor::pos();
+    if (!docked->rect().contains(docked->mapFromGlobal(pointer))) return;
+    QToolTip::showText(pointer, m_tip, docked);
 }
 
 void XEmbedTrayIcon::show() {

@@ -7,7 +7,8 @@
 
 namespace qm::qt {
 
-// The tray icon on an XEmbed tray, through Qt's own tray icon.
+// The tray icon on an XEmbed tray, through Qt's own tray icon; its open
+// tooltip follows the tip.
 class XEmbedTrayIcon final : public ITrayIcon {
   public:
     XEmbedTrayIcon();
@@ -19,6 +20,8 @@ class XEmbedTrayIcon final : public ITrayIcon {
 
   private:
     void NameDockedWindow();
+    // An open tooltip that shows the tip before this change shows the new one.
+    void FollowOpenTip(const QString& before);
 
     QSystemTrayIcon m_icon;
     QString m_tip;

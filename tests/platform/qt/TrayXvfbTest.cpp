@@ -282,6 +282,27 @@ TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
     Hover(place, "Bytes received: 1234 Bytes sent: 56");
 }
 
+TEST_F(TrayOnXvfb, AnOpenTipFollowsEveryModifyWhileThePointerRestsOnTheIcon) {
+    ASSERT_NE(Notify(shell::kNimAdd, 4, "Bytes received: 10 Bytes sent: 20"), 0);
+    ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    SpinFor(500);
+    const QRect place = IconRect();
+    ASSERT_TRUE(place.isValid());
+    Hover(place, "Bytes received: 10 Bytes sent: 20");
+    // Five refreshes a second, as under traffic; the tip must never lag a second.
+    for (int i = 1; i <= 10; ++i) {
+        const std::string tip = "Bytes received: " + std::to_string(10 + i * 1500) +
+                                " Bytes sent: " + std::to_string(20 + i * 700);
+        ASSERT_NE(Notify(shell::kNimModify, 4, tip), 0);
+        EXPECT_TRUE(SpinUntil([&] { return ShownTip() == QString::fromStdString(tip); }, 1000))
+            << "the open tip shows \"" << ShownTip().toStdString() << "\" a second after \"" << tip
+            << "\"";
+        SpinFor(200);
+    }
+    Count(QRect(), 0, "tip-followed");
+}
+
 TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
     ASSERT_NE(Notify(shell::kNimAdd, 4, "tip"), 0);
     ASSERT_TRUE(SpinUntil([] { return IconWidget() != nullptr; }, 10000))
