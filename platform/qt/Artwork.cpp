@@ -1,5 +1,6 @@
 #include "Artwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,6 +58,17 @@ QPixmap Artwork::Picture(int n, double deviceScale) const {
     QPixmap sharp = art.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     sharp.setDevicePixelRatio(deviceScale);
     return sharp;
+}
+
+QPixmap Artwork::Picture(int n, double deviceScale, double share) const {
+    if (!(share < 1.0)) return Picture(n, deviceScale);
+    const QPixmap& art = Picture(n);
+    const double scale = std::max(deviceScale, 1.0);
+    const QSize size(static_cast<int>(std::lround(art.width() * scale * share)),
+                     static_cast<int>(std::lround(art.height() * scale * share)));
+    QPixmap smaller = art.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    smaller.setDevicePixelRatio(scale);
+    return smaller;
 }
 
 const QIcon& Artwork::Icon(int n) const {

@@ -21,6 +21,9 @@ class Artwork {
     // The picture for a screen of that device scale: each art pixel becomes a
     // block of device pixels, never a blend of neighbours.
     QPixmap Picture(int n, double deviceScale) const;
+    // The same drawn at a share of its size (a window made smaller to fit its
+    // screen): the nearest art pixel for each device pixel.
+    QPixmap Picture(int n, double deviceScale, double share) const;
     const QIcon& Icon(int n) const;
     const QIcon& WindowIcon() const { return m_window; }
 

@@ -25,9 +25,9 @@ namespace qm::qt {
 
 using namespace design;
 
-QFont DesignFont(bool bold, double twipsPerPixel) {
+QFont DesignFont(bool bold, double twipsPerPixel, double scale) {
     QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    font.setPointSizeF(kFontPoints);
+    font.setPointSizeF(kFontPoints * scale);
     // The design's self-sizing "Bytes received:" records how wide the design's
     // font set it. Most desktop sans faces run wider; they are narrowed until
     // that caption fits again, so that every caption keeps its design place.
@@ -202,15 +202,16 @@ void SetFittedText(QTreeWidgetItem& item, int column, const QString& text) {
     if (item.toolTip(column) != tip) item.setToolTip(column, tip);
 }
 
-FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
+FormWindow::FormWindow(double twipsPerPixel, double scale, const Artwork& artwork)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      m_twipsPerPixel(twipsPerPixel) {
+      m_twipsPerPixel(twipsPerPixel),
+      m_scale(scale) {
     setObjectName(QStringLiteral("frmInterfaces"));
     setWindowTitle(QStringLiteral("Network Interfaces Information"));
     setWindowIcon(artwork.WindowIcon());
-    setFont(DesignFont(false, m_twipsPerPixel));
+    setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     setFixedSize(Pixels(kClientWidth), Pixels(kClientHeight));
 
     createSelectInterface();
@@ -226,7 +227,7 @@ FormWindow::FormWindow(double twipsPerPixel, const Artwork& artwork)
 
 QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
     auto* frame = new DesignFrame(title, Pixels(90), Pixels(30), this);
-    frame->setFont(DesignFont(true, m_twipsPerPixel));
+    frame->setFont(DesignFont(true, m_twipsPerPixel, m_scale));
     frame->setGeometry(Place(place));
     return frame;
 }
@@ -234,7 +235,7 @@ QGroupBox* FormWindow::createFrame(const QString& title, const Twips& place) {
 QLabel* FormWindow::createLabel(QWidget* parent, const QString& caption, const Twips& place) {
     auto* label = new QLabel(caption, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(DesignFont(false, m_twipsPerPixel));
+    label->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(Place(place));
     return label;
@@ -246,7 +247,7 @@ void FormWindow::createSelectInterface() {
     Combo1 = new DropDownList(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    Combo1->setFont(DesignFont(false, m_twipsPerPixel));
+    Combo1->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     Combo1->setGeometry(Place(kCombo1));
     // The design fixes its size: no need to measure thousands of entries for one.
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -257,7 +258,7 @@ void FormWindow::createInterfaceInformation() {
     Frame2->setObjectName(QStringLiteral("Frame2"));
     lvInterfaceInfo = new QTreeWidget(Frame2);
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
-    lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel));
+    lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
     lvInterfaceInfo->setItemDelegate(new CellDelegate(lvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
@@ -270,7 +271,7 @@ void FormWindow::createInterfaceInformation() {
     lvInterfaceInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvInterfaceInfo->header()->setStretchLastSection(false);
     lvInterfaceInfo->header()->setSectionsMovable(false);
-    lvInterfaceInfo->header()->setFont(DesignFont(false, m_twipsPerPixel));
+    lvInterfaceInfo->header()->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
 }
 
 void FormWindow::createTrafficSummary(const Artwork& artwork) {
@@ -281,7 +282,7 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(Place(kImage1));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(artwork.Picture(2, Image1->devicePixelRatioF()));
+    Image1->setPixmap(Image1Picture(artwork, 2));
 
     // Label1 and Label2 size themselves to their captions.
     Label1 = createLabel(Frame3, QStringLiteral("Bytes received:"), kLabel1);
@@ -305,7 +306,7 @@ void FormWindow::createTrafficSummary(const Artwork& artwork) {
 void FormWindow::createButtons() {
     cmdHide = new QPushButton(QStringLiteral("&Hide"), this);
     cmdHide->setObjectName(QStringLiteral("cmdHide"));
-    cmdHide->setFont(DesignFont(false, m_twipsPerPixel));
+    cmdHide->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     cmdHide->setGeometry(Place(kCmdHide));
     cmdHide->setAutoDefault(false);
 
@@ -319,6 +320,10 @@ void FormWindow::createTimer() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerMs);
+}
+
+QPixmap FormWindow::Image1Picture(const Artwork& artwork, int n) const {
+    return artwork.Picture(n, Image1->devicePixelRatioF(), m_scale);
 }
 
 void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {

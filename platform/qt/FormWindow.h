@@ -46,14 +46,21 @@ class DesignFrame final : public QGroupBox {
 
 // frmInterfaces as its design lays it out, in pixels of the screen it starts on.
 // The controls keep their design names; the toolkit wires them to the handlers.
+// scale is 1 where the design fits the screen; below 1 the window is laid out
+// with more twips per pixel than the screen has, its fonts and picture made
+// smaller by the same share.
 class FormWindow : public QWidget {
     Q_OBJECT
 
   public:
-    FormWindow(double twipsPerPixel, const Artwork& artwork);
+    FormWindow(double twipsPerPixel, double scale, const Artwork& artwork);
 
     QRect Place(const design::Twips& t) const { return design::ToPixels(t, m_twipsPerPixel); }
     int Pixels(double twips) const { return design::ToPixels(twips, m_twipsPerPixel); }
+    double Scale() const { return m_scale; }
+
+    // Picture n of ImageList2 as Image1 shows it.
+    QPixmap Image1Picture(const Artwork& artwork, int n) const;
 
     // A value label keeps its design place and grows to the right when its
     // caption needs more room than the design gives.
@@ -93,12 +100,13 @@ class FormWindow : public QWidget {
     QLabel* createLabel(QWidget* parent, const QString& caption, const design::Twips& place);
 
     double m_twipsPerPixel;
+    double m_scale;
 };
 
 // The design's fonts on this desktop: its sans family at 8.25 points, no
 // wider than the design's own font.
 inline constexpr int kMinimumStretch = 80;
-QFont DesignFont(bool bold, double twipsPerPixel);
+QFont DesignFont(bool bold, double twipsPerPixel, double scale = 1.0);
 
 // A cell whose text does not fit even at the shared narrowest stretch shows it
 // whole in the cell's tooltip.

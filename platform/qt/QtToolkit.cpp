@@ -21,6 +21,7 @@
 #include "NotificationArea.h"
 #include "Trace.h"
 #include "TrayListener.h"
+#include "WindowPlacement.h"
 #include "WindowRestore.h"
 
 namespace qm::qt {
@@ -151,7 +152,16 @@ void QtToolkit::Create(FormHandlers& form) {
     if (m_impl->window) throw std::logic_error("the window exists already");
     Impl& d = *m_impl;
     d.form = &form;
-    d.window = new FormWindow(d.twipsPerPixel, d.artwork);
+    // A design taller or wider than the work area is laid out smaller, so
+    // that the whole framed window fits.
+    const double screenTwipsPerPixel = d.twipsPerPixel;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        d.twipsPerPixel = placement::FittingTwipsPerPixel(
+            screenTwipsPerPixel, QSize(design::kClientWidth, design::kClientHeight),
+            screen->availableGeometry(), placement::ExpectedFrame());
+    if (TraceOn() && d.twipsPerPixel != screenTwipsPerPixel)
+        TraceLine("window scaled " + std::to_string(screenTwipsPerPixel / d.twipsPerPixel));
+    d.window = new FormWindow(d.twipsPerPixel, screenTwipsPerPixel / d.twipsPerPixel, d.artwork);
     FormWindow& w = *d.window;
     d.rows.tree = w.lvInterfaceInfo;
 
@@ -324,7 +334,7 @@ void QtToolkit::SetImage1Picture(int n) {
     // Every refresh sets the picture; only a new one is worth a repaint.
     if (n == m_impl->image1Picture) return;
     m_impl->image1Picture = n;
-    w.Image1->setPixmap(m_impl->artwork.Picture(n, w.Image1->devicePixelRatioF()));
+    w.Image1->setPixmap(w.Image1Picture(m_impl->artwork, n));
 }
 
 std::uint32_t QtToolkit::ImageList1IconHandle(int n) const {

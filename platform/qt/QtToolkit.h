@@ -28,6 +28,7 @@
 //   tray sni refused <reason>            tray host gone
 //   tray tip sent <tip>                  tray menu <item id>
 //   window back minimized                window mapped again
+//   window scaled <share>                window moved inside <x> <y>
 // "tray modify" names only the fields that changed what the icon shows;
 // "tray tip sent" is a tip change that went out to a StatusNotifierItem host
 // (at most one a second).

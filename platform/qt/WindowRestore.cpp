@@ -1,11 +1,11 @@
 #include "WindowRestore.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include "Trace.h"
+#include "WindowPlacement.h"
 #include "X11Hints.h"
 
 namespace qm::qt {
@@ -21,8 +21,7 @@ bool OnWayland() {
 
 void WindowRestore::Show(WindowState state) {
     if (m_phase == Phase::NeverShown) {
-        if (const QScreen* screen = m_window.screen())
-            m_window.move(screen->availableGeometry().center() - m_window.rect().center());
+        placement::PlaceAtFirstShow(m_window);
         m_phase = Phase::Shown;
     } else if (m_phase == Phase::HiddenMinimized && state == WindowState::Normal &&
                !m_window.isVisible()) {

@@ -13,7 +13,7 @@ namespace qm::qt {
 class WindowRestore {
   public:
     enum class Phase {
-        NeverShown,       // the first show centres the window on its screen
+        NeverShown,       // the first show places the window inside its screen
         Shown,            // visible (in whatever state the toolkit keeps)
         Hidden,           // hidden in normal state
         HiddenMinimized,  // hidden while minimized: the iconic mark is on it

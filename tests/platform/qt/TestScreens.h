@@ -1,5 +1,8 @@
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -15,6 +18,34 @@ struct Screen {
     std::vector<std::pair<const char*, const char*>> environment;
 };
 
+// An offscreen screen large enough for the design at every setting the tests
+// use, so that the window is laid out at the screen's own twips per pixel (the
+// offscreen platform's own screen is 800 x 600). Removed when the test ends.
+class LargeOffscreenScreen {
+  public:
+    LargeOffscreenScreen() {
+        char path[] = "/tmp/qm-test-screen-XXXXXX.json";
+        const int fd = mkstemps(path, 5);
+        if (fd < 0) return;
+        const char config[] =
+            "{\"screens\": [{\"name\": \"large\", \"x\": 0, \"y\": 0, \"width\": 3840, "
+            "\"height\": 2400}]}\n";
+        const bool written = write(fd, config, sizeof config - 1) == sizeof config - 1;
+        close(fd);
+        if (written) m_path = path;
+    }
+    ~LargeOffscreenScreen() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+    }
+    // The platform to ask for: the offscreen one on this screen.
+    std::string Platform() const {
+        return m_path.empty() ? "offscreen" : "offscreen:configfile=" + m_path;
+    }
+
+  private:
+    std::string m_path;
+};
+
 // Puts the settings of the screen that QM_SCREEN names into the environment;
 // null when it names none. Call it before the toolkit makes the application
 // object, which reads them.
@@ -23,7 +54,8 @@ inline const Screen* ApplyScreen(std::span<const Screen> screens) {
     const Screen* chosen = nullptr;
     for (const Screen& s : screens)
         if (name && s.name == std::string(name)) chosen = &s;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static const LargeOffscreenScreen large;
+    setenv("QT_QPA_PLATFORM", large.Platform().c_str(), 1);
     if (chosen)
         for (const auto& [key, value] : chosen->environment) setenv(key, value, 1);
     return chosen;
