@@ -200,13 +200,15 @@ class Namespace:
 class Display:
     """Xvfb, openbox and a tray host (tint2 or trayer)."""
 
-    def __init__(self, session, host="tint2"):
+    def __init__(self, session, host="tint2", screen="1024x768", resources=None):
+        """screen: the screen's size; resources: X resources (Xft.dpi: 192) that every
+        client started after them reads."""
         self.session = session
         self.host = host
         r, w = os.pipe()
         # -noreset: without it the server resets whenever its last client leaves,
         # and a probe (xprop) that leaves while openbox connects drops openbox.
-        self.xvfb = session.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+        self.xvfb = session.spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{screen}x24",
                                    "-nolisten", "tcp", "-noreset"], pass_fds=(w,))
         os.close(w)
         number = b""
@@ -222,6 +224,9 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the XEmbed tray, not StatusNotifier
+        if resources:  # as xrdb would put them
+            self.x("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                   "RESOURCE_MANAGER", resources)
         session.spawn(["openbox", "--sm-disable"], env=self.env)
         if host == "tint2":
             session.spawn(["tint2", "-c", self._tint2_config(session)], env=self.env)
