@@ -422,6 +422,17 @@ TEST_F(StatusNotifier, ActivationAndTheMenuReachTheWindowAsItsClicks) {
     const QDBusMessage unknown =
         Call(menu, kMenuInterface, "Event", {7, "clicked", QVariant::fromValue(none), 0u});
     EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage) << "an event for no item was taken";
+
+    // A double click on GNOME's AppIndicator extension: an activation token
+    // first, which the item does not take (the extension goes on when told the
+    // method is unknown), then one Activate, which restores the window.
+    listener.events.clear();
+    const QDBusMessage token =
+        Call(item, kItemInterface, "ProvideXdgActivationToken", {QStringLiteral("token")});
+    EXPECT_EQ(token.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    EXPECT_EQ(Call(item, kItemInterface, "Activate", {0, 0}).type(), QDBusMessage::ReplyMessage);
+    SpinFor(100);
+    EXPECT_EQ(listener.events, std::vector<std::string>{"callback 512 1 514"});
 }
 
 // Counts the item's NewToolTip signals as a host sees them.
