@@ -174,9 +174,10 @@ class Desk:
         m = TIP.search(text.replace(" :", ":"))
         return t, ((int(m.group(1)), int(m.group(2))) if m else None), text
 
-    def fresh_reading(self, name, tries=3):
-        """A reading of the open tip whose totals were the program's own less than FRESH_S
-        before the screenshot, or the last reading that was not."""
+    def fresh_reading(self, name, tries=3, since=None):
+        """A reading of the open tip whose totals were the program's own at some moment
+        from since on (FRESH_S before the screenshot unless given), or the last reading
+        that was not."""
         readings = []
         for attempt in range(tries):
             tip = self.tooltip_window()
@@ -185,7 +186,8 @@ class Desk:
                               f"readings so far {readings}")
             t, totals, text = self.read_tip(tip, f"{name}-{attempt}" if attempt else name)
             readings.append(text)
-            if totals and totals in self.tips.current_since(t - FRESH_S):
+            if totals and totals in self.tips.current_since(t - FRESH_S if since is None
+                                                            else since):
                 return True, totals, t, readings
             time.sleep(0.3)
         return False, totals, t, readings
@@ -247,14 +249,20 @@ def body(session):
                           f"does not: read {readings}")
         if not sent or t - sent[0] > FRESH_S + 0.3:
             raise Failure(f"no tip went out to lxqt-panel in the last second (last {sent})")
+        # Qt wakes the tooltip again 0.7 s after the motion; it then shows the tip the
+        # host was last sent, which was the program's less than a second before.
         cx, cy = area["x"] + area["w"] // 2, area["y"] + area["h"] // 2
+        moved = time.monotonic()
         d.x("xdotool", "mousemove", str(cx + 1), str(cy))
-        time.sleep(0.5)
-        fresh, totals, t, readings = desk.fresh_reading("nudged")
+        time.sleep(1.0)
+        fresh, totals, t, readings = desk.fresh_reading("nudged", tries=4,
+                                                        since=moved - FRESH_S)
         if not fresh:
-            raise Failure(f"lxqt-panel's tooltip is stale even after the pointer moved: read "
-                          f"{readings}, the program's tips {desk.tips.current_since(t - 3)}")
-        log(f"a pixel of pointer motion: the tooltip reads {readings[-1]!r}, current")
+            raise Failure(f"lxqt-panel's tooltip does not show a tip of the second before the "
+                          f"pointer moved: read {readings}, the program's tips "
+                          f"{desk.tips.current_since(moved - FRESH_S)[:8]}")
+        log(f"a pixel of pointer motion: the tooltip reads {readings[-1]!r}, the tip of "
+            f"{desk.tips.age_of(totals, moved):.2f} s before the motion")
         return
     if not fresh:
         raise Failure(f"after {REST_S} s at rest the open tooltip reads {readings}, not a tip of the "
