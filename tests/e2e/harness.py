@@ -200,9 +200,11 @@ class Namespace:
 class Display:
     """Xvfb, openbox and a tray host (tint2 or trayer)."""
 
-    def __init__(self, session, host="tint2", screen="1024x768", resources=None):
+    def __init__(self, session, host="tint2", screen="1024x768", resources=None,
+                 title_points=None):
         """screen: the screen's size; resources: X resources (Xft.dpi: 192) that every
-        client started after them reads."""
+        client started after them reads; title_points: the size of openbox's title font
+        in points, for a title bar taller than its theme's own."""
         self.session = session
         self.host = host
         r, w = os.pipe()
@@ -227,7 +229,17 @@ class Display:
         if resources:  # as xrdb would put them
             self.x("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
                    "RESOURCE_MANAGER", resources)
-        session.spawn(["openbox", "--sm-disable"], env=self.env)
+        openbox = ["openbox", "--sm-disable"]
+        if title_points:
+            with open("/etc/xdg/openbox/rc.xml") as f:
+                rc = f.read()
+            rc = re.sub(r'(<font place="ActiveWindow">\s*<name>[^<]*</name>\s*<size>)\d+',
+                        rf"\g<1>{title_points}", rc)
+            path = os.path.join(session.tmp("openbox"), "rc.xml")
+            with open(path, "w") as f:
+                f.write(rc)
+            openbox += ["--config-file", path]
+        session.spawn(openbox, env=self.env)
         if host == "tint2":
             session.spawn(["tint2", "-c", self._tint2_config(session)], env=self.env)
         elif host == "trayer":

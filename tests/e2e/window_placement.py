@@ -18,11 +18,15 @@ CLIENT_TWIPS = (CLIENT_WIDTH_TWIPS, 7245)
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
 # name: screen, Xft.dpi, tray host (its panel takes a strip off the work area),
-# whether the design at that resolution fits.
+# openbox's title font in points (None: its theme's), whether the design fits
+# and is centred as always.
 CASES = {
-    "centred-at-96dpi": ("1024x768", 96, None, True),
-    "inside-1024x768-at-192dpi": ("1024x768", 192, None, False),
-    "above-the-panel-1366x768-at-144dpi": ("1366x768", 144, "tint2", False),
+    "centred-at-96dpi": ("1024x768", 96, None, None, True),
+    "inside-1024x768-at-192dpi": ("1024x768", 192, None, None, False),
+    "above-the-panel-1366x768-at-144dpi": ("1366x768", 144, "tint2", None, False),
+    # A title bar taller than the program expects: the window fits, but centred its
+    # frame would reach below the screen; it is moved up once the frame is known.
+    "moved-inside-under-a-tall-title-bar": ("1024x560", 96, None, 30, True),
 }
 
 parser = argparse.ArgumentParser()
@@ -55,10 +59,11 @@ def inside(box, area):
 
 
 def body(session):
-    screen, dpi, host, fits = CASES[args.case]
+    screen, dpi, host, title_points, fits = CASES[args.case]
     require(["Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"] + ([host] if host else []))
     ns = Namespace(session, "place")
-    display = Display(session, host, screen=screen, resources=f"Xft.dpi:\t{dpi}\n")
+    display = Display(session, host, screen=screen, resources=f"Xft.dpi:\t{dpi}\n",
+                      title_points=title_points)
     program = Program(session, ns, [args.program], display,
                       log_path=os.path.join(args.logs, f"e2e-window-placement-{args.case}.trace"))
     window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
@@ -80,6 +85,7 @@ def body(session):
         raise Failure(f"the frame {frame} (title bar {title} px) is not inside the work area {area}")
     dpr = dpi / 96
     design = tuple(round(t / 15 * dpr) for t in CLIENT_TWIPS)
+    moved = [l for l in program.trace.since(0) if l.startswith("window moved inside ")]
     if fits:
         # As it always opened: the frame's corner where the client area alone is centred.
         ax, ay, aw, ah = area
@@ -88,7 +94,11 @@ def body(session):
         if scaled or (window["w"], window["h"]) != design:
             raise Failure(f"the design was changed on a screen it fits: {window['w']}x{window['h']}, "
                           f"not {design[0]}x{design[1]}; {scaled}")
-        if frame[:2] != centred:
+        if title_points:
+            if not moved or frame[0] != centred[0] or frame[1] >= centred[1]:
+                raise Failure(f"the frame {frame} was not moved up from {centred}: {moved}")
+            log(f"moved up from {centred} once the frame was known: {moved}")
+        elif frame[:2] != centred:
             raise Failure(f"the frame's corner is at {frame[:2]}, not centred at {centred}")
     else:
         if not scaled or window["h"] >= design[1]:
