@@ -11,30 +11,36 @@
 
 namespace qm::test {
 
-// A screen a Qt test runs on, chosen by name through QM_SCREEN.
+// A screen a Qt test runs on, chosen by name through QM_SCREEN: by default
+// one large enough for the design at every setting the tests use, so that the
+// window is laid out at the screen's own twips per pixel (the offscreen
+// platform's own screen is 800 x 600).
 struct Screen {
     const char* name;
+    // 0 where the design does not fit the screen and is laid out smaller.
     double twipsPerPixel;
     std::vector<std::pair<const char*, const char*>> environment;
+    int width = 3840;
+    int height = 2400;
 };
 
-// An offscreen screen large enough for the design at every setting the tests
-// use, so that the window is laid out at the screen's own twips per pixel (the
-// offscreen platform's own screen is 800 x 600). Removed when the test ends.
-class LargeOffscreenScreen {
+// The offscreen platform on a screen of that size, through a configuration
+// file that is removed when the test ends.
+class OffscreenScreen {
   public:
-    LargeOffscreenScreen() {
+    OffscreenScreen(int width, int height) {
         char path[] = "/tmp/qm-test-screen-XXXXXX.json";
         const int fd = mkstemps(path, 5);
         if (fd < 0) return;
-        const char config[] =
-            "{\"screens\": [{\"name\": \"large\", \"x\": 0, \"y\": 0, \"width\": 3840, "
-            "\"height\": 2400}]}\n";
-        const bool written = write(fd, config, sizeof config - 1) == sizeof config - 1;
+        const std::string config =
+            "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " +
+            std::to_string(width) + ", \"height\": " + std::to_string(height) + "}]}\n";
+        const bool written =
+            write(fd, config.data(), config.size()) == static_cast<ssize_t>(config.size());
         close(fd);
         if (written) m_path = path;
     }
-    ~LargeOffscreenScreen() {
+    ~OffscreenScreen() {
         if (!m_path.empty()) std::remove(m_path.c_str());
     }
     // The platform to ask for: the offscreen one on this screen.
@@ -54,8 +60,9 @@ inline const Screen* ApplyScreen(std::span<const Screen> screens) {
     const Screen* chosen = nullptr;
     for (const Screen& s : screens)
         if (name && s.name == std::string(name)) chosen = &s;
-    static const LargeOffscreenScreen large;
-    setenv("QT_QPA_PLATFORM", large.Platform().c_str(), 1);
+    static const OffscreenScreen offscreen(chosen ? chosen->width : Screen{}.width,
+                                           chosen ? chosen->height : Screen{}.height);
+    setenv("QT_QPA_PLATFORM", offscreen.Platform().c_str(), 1);
     if (chosen)
         for (const auto& [key, value] : chosen->environment) setenv(key, value, 1);
     return chosen;

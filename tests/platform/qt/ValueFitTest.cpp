@@ -33,6 +33,8 @@ const Screen kScreens[] = {
     {"96dpi", 15, {{"QT_FONT_DPI", "96"}}},
     {"192dpi", 7.5, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "192"}}},
     {"scale2", 15, {{"QT_SCALE_FACTOR", "2"}}},
+    // 864 x 966 pixels of design on a screen 768 high: laid out smaller.
+    {"192dpi-1024x768", 0, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "192"}}, 1024, 768},
 };
 
 struct ScreenSetting {
@@ -76,7 +78,12 @@ class ValueFit : public ::testing::Test {
         window = toolkit.Window();
         list = window->lvInterfaceInfo;
         ASSERT_EQ(list->topLevelItemCount(), 21);
-        ASSERT_DOUBLE_EQ(toolkit.TwipsPerPixelX(), screen.screen->twipsPerPixel);
+        if (screen.screen->twipsPerPixel > 0) {
+            ASSERT_DOUBLE_EQ(toolkit.TwipsPerPixelX(), screen.screen->twipsPerPixel);
+        } else {
+            EXPECT_GT(toolkit.TwipsPerPixelX(), qm::design::kTwipsPerInch / 192);
+            EXPECT_LT(window->height(), screen.screen->height);
+        }
     }
 
     // The width a cell's text has: the column less the item view's margins.
