@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import signal
+import threading
 import time
 
 from harness import Failure, log, run, wait_for
@@ -20,6 +21,69 @@ DBUSMENU = "com.canonical.dbusmenu"
 # The program's pictures: black frames, navy cable, olive or yellow screens.
 ICON_COLOURS = ("#000080", "#808000", "#FFFF00")
 TIP = re.compile(r"Bytes received: (\d+) Bytes sent: (\d+)")
+
+# On the namespace's loopback: first a burst that takes the totals to six digits,
+# so that the tip keeps its width while it is read (a host may keep the tooltip's
+# first size), then 10 datagrams a second, at most this many.
+TRAFFIC = """
+import socket, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for i in range(60):
+    s.sendto(b"quillmere" * 200, ("127.0.0.1", 9))
+for i in range({count}):
+    s.sendto(b"quillmere" * 20, ("127.0.0.1", 9))
+    time.sleep(0.1)
+"""
+
+
+class TipHistory:
+    """Every tip the program gave its tray, with the time the trace said so; and
+    the tips that went out to a StatusNotifierItem host."""
+
+    def __init__(self, trace):
+        self.lock = threading.Lock()
+        self.given = []
+        self.sent = []
+        trace.listeners.append(self.feed)
+
+    def feed(self, line, trace):
+        if line.startswith(("tray add ", "tray modify ")) and " tip " in line:
+            m = TIP.search(line.split(" tip ", 1)[1])
+            if m:
+                with self.lock:
+                    self.given.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
+        elif line.startswith("tray tip sent "):
+            m = TIP.search(line)
+            if m:
+                with self.lock:
+                    self.sent.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
+
+    def current_since(self, t):
+        """The tips that were the program's latest at some moment from t on."""
+        with self.lock:
+            before = [g for g in self.given if g[0] < t]
+            after = [g for g in self.given if g[0] >= t]
+        return [(r, s) for _, r, s in (before[-1:] + after)]
+
+    def changes_in(self, seconds):
+        with self.lock:
+            return sum(1 for g in self.given if g[0] >= time.monotonic() - seconds)
+
+    def last_sent(self):
+        with self.lock:
+            return self.sent[-1] if self.sent else None
+
+    def age_of(self, pair, now):
+        """How long before now pair stopped being the program's latest tip, or None."""
+        with self.lock:
+            given = list(self.given)
+        age = None
+        for i, (_, r, s) in enumerate(given):
+            if (r, s) == pair:
+                end = given[i + 1][0] if i + 1 < len(given) else now
+                age = max(0.0, now - end)
+        return age
+
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

@@ -8,15 +8,14 @@ trayer) the tooltip is the program's own; on a StatusNotifierItem host
 import argparse
 import os
 import sys
-import threading
 import time
 import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (APP_CLASS, WINDOW_TITLE, Display, Failure, Namespace, Program,  # noqa: E402
                      log, main, require, wait_for)
-from desktop import (TIP, Bus, LxqtPanel, XfcePanel, desktop_env, icon_box,  # noqa: E402
-                     read_text)
+from desktop import (TIP, TRAFFIC, Bus, LxqtPanel, TipHistory, XfcePanel,  # noqa: E402
+                     desktop_env, icon_box, read_text)
 
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -24,18 +23,6 @@ HIDE_BUTTON = (5160, 240, 1215, 375)
 REST_S = 6
 # The tip shown must have been the program's own at some moment this recently.
 FRESH_S = 1.0
-# On the namespace's loopback: first a burst that takes the totals to six digits,
-# so that the tip keeps its width while it is read (a host may keep the tooltip's
-# first size), then 10 datagrams a second, at most this many.
-TRAFFIC = """
-import socket, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-for i in range(60):
-    s.sendto(b"quillmere" * 200, ("127.0.0.1", 9))
-for i in range({count}):
-    s.sendto(b"quillmere" * 20, ("127.0.0.1", 9))
-    time.sleep(0.1)
-"""
 PANELS = {"xfce4-panel": XfcePanel, "lxqt-panel": LxqtPanel}
 XEMBED = ("tint2", "trayer")
 
@@ -49,55 +36,6 @@ args = parser.parse_args()
 
 def shot(name):
     return os.path.join(args.screenshots, f"resting-tip-{args.tray}-{name}.png")
-
-
-class Tips:
-    """Every tip the program gave its tray, with the time the trace said so; and
-    the tips that went out to a StatusNotifierItem host."""
-
-    def __init__(self, trace):
-        self.lock = threading.Lock()
-        self.given = []
-        self.sent = []
-        trace.listeners.append(self.feed)
-
-    def feed(self, line, trace):
-        if line.startswith(("tray add ", "tray modify ")) and " tip " in line:
-            m = TIP.search(line.split(" tip ", 1)[1])
-            if m:
-                with self.lock:
-                    self.given.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
-        elif line.startswith("tray tip sent "):
-            m = TIP.search(line)
-            if m:
-                with self.lock:
-                    self.sent.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
-
-    def current_since(self, t):
-        """The tips that were the program's latest at some moment from t on."""
-        with self.lock:
-            before = [g for g in self.given if g[0] < t]
-            after = [g for g in self.given if g[0] >= t]
-        return [(r, s) for _, r, s in (before[-1:] + after)]
-
-    def changes_in(self, seconds):
-        with self.lock:
-            return sum(1 for g in self.given if g[0] >= time.monotonic() - seconds)
-
-    def last_sent(self):
-        with self.lock:
-            return self.sent[-1] if self.sent else None
-
-    def age_of(self, pair, now):
-        """How long before now pair stopped being the program's latest tip, or None."""
-        with self.lock:
-            given = list(self.given)
-        age = None
-        for i, (_, r, s) in enumerate(given):
-            if (r, s) == pair:
-                end = given[i + 1][0] if i + 1 < len(given) else now
-                age = max(0.0, now - end)
-        return age
 
 
 class Desk:
@@ -125,7 +63,7 @@ class Desk:
             self.panel.start()
         self.program = Program(session, self.ns, [args.program], types.SimpleNamespace(env=env),
                                log_path=os.path.join(args.logs, f"e2e-resting-tip-{args.tray}.trace"))
-        self.tips = Tips(self.program.trace)
+        self.tips = TipHistory(self.program.trace)
         w = self.program.expect(lambda: self.display.window(WINDOW_TITLE), 20,
                                 f'a window "{WINDOW_TITLE}"\n' + self.program.trace.tail())
         wait_for(lambda: self.display.viewable(w["id"]), 10, "the window viewable")

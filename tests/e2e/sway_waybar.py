@@ -17,11 +17,16 @@ import types
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (WINDOW_TITLE, Failure, Namespace, Program, Skip, log, main,  # noqa: E402
                      require, run, wait_for)
-from desktop import Bus, icon_box  # noqa: E402
+from desktop import TIP, TRAFFIC, Bus, TipHistory, icon_box, read_text  # noqa: E402
 
 APP_ID = "quillmere"
 BAR_HEIGHT = 30
 PROMPT_S = 3
+# How long the pointer rests on the icon with the tooltip open, and how recent
+# the tip that it shows at the end must be.
+REST_S = 6
+FRESH_S = 1.0
+POINTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wl_pointer.py")
 
 SWAY_CONFIG = """output * bg #404040 solid_color
 output HEADLESS-1 resolution 1024x768
@@ -35,11 +40,17 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
+parser.add_argument("--case", default="activate-restores-and-menu-exits",
+                    choices=["activate-restores-and-menu-exits", "open-tip-follows-traffic"])
 args = parser.parse_args()
 
 
+# The first case keeps the names it always had.
+SUFFIX = "" if args.case == "activate-restores-and-menu-exits" else "-" + args.case
+
+
 def shot(name):
-    return os.path.join(args.screenshots, f"sway-waybar-{name}.png")
+    return os.path.join(args.screenshots, f"sway-waybar{SUFFIX}-{name}.png")
 
 
 class User:
@@ -244,7 +255,7 @@ def body(session):
         inner["LSAN_OPTIONS"] = ":".join(options)
     program = Program(session, ns, user.argv + [binary], types.SimpleNamespace(env=sway.env),
                       extra_env=inner,
-                      log_path=os.path.join(args.logs, "e2e-sway-waybar.trace"))
+                      log_path=os.path.join(args.logs, f"e2e-sway-waybar{SUFFIX}.trace"))
     def titled():
         return next((v for v in sway.views() if v["name"] == WINDOW_TITLE and v["visible"]), None)
     try:
@@ -266,6 +277,9 @@ def body(session):
                     "our icon drawn in waybar's tray", interval=0.2)
     log(f"icon drawn at {icon['x']},{icon['y']} {icon['w']}x{icon['h']}")
     sway.screenshot(shot("window"))
+    if args.case == "open-tip-follows-traffic":
+        open_tip_follows_traffic(session, user, ns, sway, program, icon)
+        return
 
     def activate(what):
         mark = program.trace.count()
@@ -342,6 +356,63 @@ def body(session):
     if program.errors:
         raise Failure("errors on standard error: " + "; ".join(program.errors))
     log("exit code 0 after the menu's Exit, item unregistered, icon gone")
+
+
+def open_tip_follows_traffic(session, user, ns, sway, program, icon):
+    """A pointer rests on the icon while traffic flows: waybar's tooltip stays open and
+    shows, at the end, a tip that was the program's less than FRESH_S before."""
+    tips = TipHistory(program.trace)
+    session.spawn(ns.exec_argv([sys.executable, "-c", TRAFFIC.format(count=(REST_S + 20) * 10)]))
+    wait_for(lambda: tips.changes_in(1.0) >= 3, 10,
+             "the tip changing several times a second under the traffic")
+    # The compositor has no pointer of its own: a virtual one, as the user, held on the icon.
+    helper = os.path.join(user.folder(os.path.join(session.tmpdir, "tools"), 0o755),
+                          "wl_pointer.py")
+    shutil.copy(POINTER, helper)
+    os.chmod(helper, 0o755)
+    cx, cy = icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2
+    session.spawn(user.argv + [sys.executable, helper, str(cx), str(cy), "1024", "768",
+                               str(REST_S + 15)], env=sway.env, name="wl_pointer")
+    # The tooltip hangs below the bar, towards the icon; it has no window to find.
+    box = (max(0, cx - 450), BAR_HEIGHT, min(1024, cx + 20) - max(0, cx - 450), 60)
+
+    def reading(name):
+        t = time.monotonic()
+        text = read_text(sway, shot(name), box)
+        m = TIP.search(text.replace(" :", ":"))
+        return t, ((int(m.group(1)), int(m.group(2))) if m else None), text
+
+    opened = wait_for(lambda: reading("tip-opened")[1] and time.monotonic(), 8,
+                      f"waybar's tooltip while the pointer rests on the icon "
+                      f"({session.output('wl_pointer')})", interval=0.2)
+    log(f"tooltip open, reads {reading('tip-opened')[2]!r}")
+    misses = 0
+    while time.monotonic() - opened < REST_S:
+        t, totals, text = reading("tip-resting")
+        # Two readings in a row without the tip: closed, not a misread.
+        misses = 0 if totals else misses + 1
+        if misses >= 2:
+            raise Failure(f"waybar's tooltip closed {t - opened:.1f} s after it opened while the "
+                          f"pointer rested on the icon: read {text!r}")
+        time.sleep(0.5)
+    readings = []
+    for attempt in range(3):
+        t, totals, text = reading(f"tip-rested-{attempt}")
+        readings.append(text)
+        if totals and totals in tips.current_since(t - FRESH_S):
+            break
+        time.sleep(0.3)
+    else:
+        raise Failure(f"after {REST_S} s at rest waybar's tooltip reads {readings}, not a tip of "
+                      f"the last {FRESH_S:g} s: the program's tips since were "
+                      f"{tips.current_since(t - FRESH_S)}")
+    sway.screenshot(shot("tip-rested"), (0, 0, 1024, BAR_HEIGHT + 70))
+    log(f"after {REST_S} s at rest the tooltip reads {text!r}, which stopped being the "
+        f"program's tip {tips.age_of(totals, t):.2f} s before")
+    if tips.changes_in(3.0) < 3:
+        raise Failure("the traffic stopped while the tip was checked; the check proved nothing")
+    if program.errors:
+        raise Failure("errors on standard error: " + "; ".join(program.errors))
 
 
 sys.exit(main("sway-waybar", body))
