@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (CLIENT_WIDTH_TWIPS, EXIT_BUTTON, WINDOW_TITLE, Display, Failure,  # noqa: E402
+from harness import (CLIENT_WIDTH_TWIPS, WINDOW_TITLE, Display, Failure,  # noqa: E402
                      Namespace, Program, log, main, require, wait_for)
 
 # The design's client area in twips.
