@@ -5,9 +5,7 @@ namespace qm {
 namespace {
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp > 0x10FFFF) {
-        out.push_back(u'\uFFFD');
-    } else if (cp >= 0x10000) {
+    if (cp >= 0x10000) {
         cp -= 0x10000;
         out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
         out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
@@ -17,6 +15,28 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 }
 
 constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+// The smallest code point that needs a sequence of this many bytes.
+constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+
+struct Sequence {
+    std::size_t length = 0;  // 0: no whole sequence starts here
+    char32_t cp = 0;
+    bool valid = false;  // a code point that UTF-8 may carry, in its shortest form
+};
+
+// The sequence at the start of s: its lead and all its continuation bytes.
+Sequence SequenceAt(std::string_view s) {
+    const std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(s[0]));
+    if (len == 0 || len > s.size()) return {};
+    char32_t cp = static_cast<unsigned char>(s[0]) & kLeadBits[len];
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[k]);
+        if ((b >> 6) != 0x2) return {};
+        cp = cp << 6 | (b & 0x3Fu);
+    }
+    const bool valid = cp >= kShortest[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp >= 0xE000);
+    return {len, cp, valid};
+}
 
 }  // namespace
 
@@ -28,12 +48,16 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
     return 0;
 }
 
+std::size_t ValidUtf8Length(std::string_view s) {
+    if (s.empty()) return 0;
+    const Sequence seq = SequenceAt(s);
+    return seq.valid ? seq.length : 0;
+}
+
 bool IsValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(s[i]));
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        const std::size_t len = ValidUtf8Length(s.substr(i));
+        if (len == 0) return false;
         i += len;
     }
     return true;
@@ -44,17 +68,25 @@ std::u16string ToU16(std::string_view utf8) {
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = Utf8SequenceLength(lead);
-        if (len == 0 || i + len > utf8.size()) {
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        const Sequence seq = SequenceAt(utf8.substr(i));
+        if (seq.length == 0) {
+            // Only the lead is lost: what follows it may be a character of its own.
             out.push_back(u'\uFFFD');
             ++i;
             continue;
         }
-        char32_t cp = lead & kLeadBits[len];
-        for (std::size_t k = 1; k < len; ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        AppendUtf16(out, cp);
-        i += len;
+        // A whole sequence of a code point that UTF-8 may not carry is one character.
+        if (seq.valid) {
+            AppendUtf16(out, seq.cp);
+        } else {
+            out.push_back(u'\uFFFD');
+        }
+        i += seq.length;
     }
     return out;
 }

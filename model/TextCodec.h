@@ -11,11 +11,16 @@ namespace qm {
 // starts none (a continuation byte, 0xF8 and above).
 std::size_t Utf8SequenceLength(unsigned char lead);
 
-// Every sequence has its lead and its continuation bytes.
+// Bytes of the well-formed sequence at the start of bytes (a code point up to
+// U+10FFFF, no surrogate, in its shortest form), or 0 when none starts there.
+std::size_t ValidUtf8Length(std::string_view bytes);
+
+// Every sequence is well-formed.
 bool IsValidUtf8(std::string_view bytes);
 
-// A sequence cut short by the end, or a stray byte, gives U+FFFD; code points
-// beyond U+10FFFF too.
+// A lead without its continuation bytes, or a stray byte, gives U+FFFD and
+// costs only itself; a whole sequence of an overlong form, a surrogate or a
+// code point beyond U+10FFFF gives one U+FFFD.
 std::u16string ToU16(std::string_view utf8);
 // A lone surrogate gives U+FFFD.
 std::string ToUtf8(std::u16string_view text);

@@ -20,6 +20,11 @@ using namespace iftable;
 
 namespace {
 
+// The isolates of Unicode's bidirectional algorithm.
+constexpr char16_t kLri = 0x2066, kRli = 0x2067, kFsi = 0x2068, kPdi = 0x2069;
+constexpr char kFsiUtf8[] = "\xE2\x81\xA8";
+constexpr char kPdiUtf8[] = "\xE2\x81\xA9";
+
 // Kernels before 4.6 send a shorter rtnl_link_stats64; newer ones a longer one.
 constexpr std::size_t kMinStats64 = offsetof(rtnl_link_stats64, rx_nohandler);
 
@@ -280,12 +285,57 @@ std::string Description(const LinkInfo& link, bool wireless, std::string_view ha
     } else {
         what = ArphrdWords(link.arphrd, wireless);
     }
-    return link.name + ": " + what;
+    const std::u16string name = NameText(link);
+    if (!SetsDirection(name)) return ToUtf8(name) + ": " + what;
+    // Isolated (FSI ... PDI), so that the name's direction stays inside it; a
+    // PDI of the name's own that would end the isolate early ends an extra
+    // one, and the isolates the name leaves open are closed as well.
+    std::size_t open = 0, unmatched = 0;
+    for (char16_t c : name) {
+        if (c == kFsi || c == kLri || c == kRli) {
+            ++open;
+        } else if (c == kPdi) {
+            if (open > 0) {
+                --open;
+            } else {
+                ++unmatched;
+            }
+        }
+    }
+    std::string text;
+    for (std::size_t k = 0; k < 1 + unmatched; ++k) text += kFsiUtf8;
+    text += ToUtf8(name);
+    for (std::size_t k = 0; k < 1 + open; ++k) text += kPdiUtf8;
+    return text + ": " + what;
+}
+
+std::u16string NameText(const LinkInfo& link) {
+    return ToU16(link.name);
+}
+
+bool SetsDirection(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        const bool control = c == 0x061C || c == 0x200E || c == 0x200F ||
+                             (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        // Hebrew, Arabic, Syriac, Thaana, N'Ko and their neighbours, their
+        // presentation forms, and the right-to-left scripts beyond the BMP.
+        const bool rightToLeft = (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+                                 (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10800 && c <= 0x10FFF) ||
+                                 (c >= 0x1E800 && c <= 0x1EFFF);
+        if (control || rightToLeft) return true;
+    }
+    return false;
 }
 
 void FillStaticFields(iftable::Row& row, const LinkInfo& link, const StaticFields& f) {
     // The last unit stays NUL.
-    row.name = ToU16(link.name).substr(0, kNameUnits - 1);
+    row.name = NameText(link).substr(0, kNameUnits - 1);
     row.index = link.index;
     row.type = f.type;
     row.mtu = link.mtu;

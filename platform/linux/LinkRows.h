@@ -53,7 +53,14 @@ std::uint32_t OperStatus(std::uint32_t flags, std::uint8_t operstate);
 // Mb/s as ethtool gives it, in bits per second; 0 for unknown, saturating.
 std::uint32_t SpeedBps(std::uint32_t mbps);
 // The description in UTF-8: the name, then the hardware or what the link is.
+// A name that sets a direction of its own is isolated, so that it cannot turn
+// the rest of the entry around.
 std::string Description(const LinkInfo& link, bool wireless, std::string_view hardware);
+// The name as text, the one decoding that the row's name and its description
+// share: bytes that are not UTF-8 become U+FFFD.
+std::u16string NameText(const LinkInfo& link);
+// Whether text holds a right-to-left character or a direction control.
+bool SetsDirection(std::u16string_view text);
 
 // Everything of a row but the counters and dwLastChange.
 struct StaticFields {

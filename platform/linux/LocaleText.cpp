@@ -165,13 +165,14 @@ std::string EncodeForLocale(std::string_view utf8, std::size_t maxBytes) {
     char buf[16];
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        // A stray byte stands alone.
-        const std::size_t len =
-            std::min(std::max<std::size_t>(Utf8SequenceLength(lead), 1), utf8.size() - i);
+        // A byte that starts no whole character stands alone: the next one
+        // may be a character of its own.
+        const std::size_t valid = ValidUtf8Length(utf8.substr(i));
+        const std::size_t len = std::max<std::size_t>(valid, 1);
         std::string_view piece;
         if (lead < 0x80 && (fast || !ready)) {
             piece = utf8.substr(i, 1);
-        } else if (ready) {
+        } else if (ready && valid > 0) {
             iconv(conv.Handle(), nullptr, nullptr, nullptr, nullptr);
             char* in = const_cast<char*>(utf8.data() + i);
             std::size_t inLeft = len;

@@ -36,8 +36,16 @@ TEST(TextCodec, BrokenInputBecomesReplacementCharacters) {
         {"cut short at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
         {"lead of no sequence", "\xF8z", u"\uFFFDz"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+        {"lead before a plain byte keeps it", "\xC3: lo", u"\uFFFD: lo"},
+        {"lead before another lead", "\xE2\xC3\xA9", u"\uFFFD\u00E9"},
+        {"overlong NUL", "a\xC0\x80z", u"a\uFFFDz"},
+        {"overlong slash", "\xE0\x80\xAF", u"\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", u"\uFFFD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ToU16(c.utf8), c.utf16) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToU16(c.utf8), c.utf16) << c.name;
+        EXPECT_FALSE(IsValidUtf8(c.utf8)) << c.name;
+    }
     EXPECT_FALSE(IsValidUtf8("a\x80z"));
     EXPECT_FALSE(IsValidUtf8("a\xE2\x82"));
     EXPECT_FALSE(IsValidUtf8("\xC3z"));

@@ -330,6 +330,51 @@ TEST(Descriptions, NameThenWhatTheLinkIs) {
     }
 }
 
+// A name as the kernel may give it (any bytes but NUL) in the entry and in
+// the row: both from one decoding, and its direction kept inside it.
+TEST(Names, ShowTheSameCharactersInTheEntryAndTheRowAndKeepTheirDirectionInside) {
+#define FSI "\xE2\x81\xA8"
+#define PDI "\xE2\x81\xA9"
+#define RLO "\xE2\x80\xAE"
+#define BAD "\xEF\xBF\xBD"
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string entry;
+        std::u16string row;
+    } cases[] = {
+        {"plain", "eth0", "eth0: Ethernet", u"eth0"},
+        {"accented, left to right", "caf\xC3\xA9", "caf\xC3\xA9: Ethernet", u"caf\u00E9"},
+        {"three bytes of no character", "\xFF\xFE\xFD", BAD BAD BAD ": Ethernet",
+         u"\uFFFD\uFFFD\uFFFD"},
+        {"a lead alone", "\xC3", BAD ": Ethernet", u"\uFFFD"},
+        {"a lead before a plain byte", "a\xC3z", "a" BAD "z: Ethernet", u"a\uFFFDz"},
+        {"an overlong NUL", "a\xC0\x80", "a" BAD ": Ethernet", u"a\uFFFD"},
+        {"right-to-left override", "ab" RLO "cd", FSI "ab" RLO "cd" PDI ": Ethernet",
+         u"ab\u202Ecd"},
+        {"Hebrew", "\xD7\xA9\xD7\x9C", FSI "\xD7\xA9\xD7\x9C" PDI ": Ethernet", u"\u05E9\u05DC"},
+        {"a PDI of its own that would end the isolate", PDI RLO "x",
+         FSI FSI PDI RLO "x" PDI ": Ethernet", u"\u2069\u202Ex"},
+        {"an isolate it leaves open", "\xE2\x81\xA7x", FSI "\xE2\x81\xA7x" PDI PDI ": Ethernet",
+         u"\u2067x"},
+    };
+#undef FSI
+#undef PDI
+#undef RLO
+#undef BAD
+    for (const auto& c : cases) {
+        LinkInfo l;
+        l.name = c.bytes;
+        l.arphrd = ARPHRD_ETHER;
+        EXPECT_EQ(Description(l, false, ""), c.entry) << c.name;
+        iftable::Row row;
+        FillStaticFields(row, l, StaticFields{});
+        EXPECT_EQ(row.name, c.row) << c.name;
+        // Both places carry the same characters.
+        EXPECT_NE(ToU16(c.entry).find(c.row), std::u16string::npos) << c.name;
+    }
+}
+
 TEST(FillStaticFields, FillsTheRowAndHidesTheLoopbackAddress) {
     struct Case {
         const char* name;

@@ -84,6 +84,7 @@ TEST(Encoder, CLocaleMarksWhatAsciiLacks) {
         {"accent", "caf\xC3\xA9", 256, "caf?"},
         {"emoji", "a\xF0\x9F\x98\x80z", 256, "a?z"},
         {"stray byte", "a\xFFz", 256, "a?z"},
+        {"lead without its continuation", "\xC3: lo", 256, "?: lo"},
         {"cut", "abcdef", 4, "abcd"},
     });
 }
@@ -96,6 +97,8 @@ TEST(Encoder, Utf8LocaleKeepsCharactersWhole) {
         {"cut before a two-byte character", "caf\xC3\xA9", 4, "caf"},
         {"euro fits", "\xE2\x82\xAC", 3, "\xE2\x82\xAC"},
         {"stray byte", "a\xFFz", 256, "a?z"},
+        {"lead without its continuation", "\xC3: lo", 256, "?: lo"},
+        {"overlong slash", "\xC0\xAF.", 256, "??."},
     });
 }
 
