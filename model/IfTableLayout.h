@@ -55,4 +55,9 @@ inline constexpr std::size_t ImageSize(std::size_t rows) {
     return kRowsOffset + rows * kRowSize;
 }
 
+// The byte count of a table travels in 32 bits: no image is larger, and none
+// holds more rows than fit in it.
+inline constexpr std::uint64_t kMaxImageSize = 0xFFFFFFFFu;
+inline constexpr std::uint64_t kMaxRows = (kMaxImageSize - kRowsOffset) / kRowSize;
+
 }  // namespace qm::iftable

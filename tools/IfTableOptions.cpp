@@ -33,8 +33,9 @@ std::string Help() {
            "  --version     show the version and exit\n"
            "\n"
            "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
-           "blanks. LastChange is the OLE date (days since 1899-12-30, local time) with 12\n"
-           "significant digits, finer than a millisecond for dates of this era.\n"
+           "blanks, other control characters \\xHH. LastChange is the OLE date (days\n"
+           "since 1899-12-30, local time) with 12 significant digits, finer than a\n"
+           "millisecond for dates of this era.\n"
            "Exit status: 0 ok, 1 the table or a file could not be read or written,\n"
            "2 bad usage.\n";
 }

@@ -12,6 +12,8 @@
 #include "CIpHelper.h"
 #include "IfTableLayout.h"
 #include "IfTableOptions.h"
+#include "ImageFile.h"
+#include "OutputText.h"
 #include "SystemTable.h"
 #include "TextCodec.h"
 
@@ -19,7 +21,8 @@ namespace {
 
 constexpr char kProgram[] = "quillmere-iftable";
 
-// A saved table image, served as the kernel would serve it.
+// A saved table image, served as the kernel would serve it; the file's
+// reader let through none larger than a 32-bit size can say.
 class ImageSource final : public qm::IIfTableSource {
   public:
     explicit ImageSource(std::vector<std::uint8_t> image) : m_image(std::move(image)) {}
@@ -62,43 +65,15 @@ class RecordingSource final : public qm::IIfTableSource {
     std::shared_ptr<qm::IIfTableSource> m_inner;
 };
 
-// The whole file, or nothing when it cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-int FileError(const char* what, const std::string& file) {
-    qm::tool::WriteText(stderr, std::string(kProgram) + ": cannot " + what + " " + file + "\n");
+int Failure(const std::string& problem) {
+    qm::tool::WriteText(stderr, std::string(kProgram) + ": " + problem + "\n");
     return 1;
-}
-
-std::string Text(std::u16string_view s) {
-    std::string t = qm::ToUtf8(qm::UpToFirstNul(s));
-    for (char& c : t)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return t;
 }
 
 std::string Field(const qm::PropertyValue& value) {
     struct {
         std::string operator()(std::uint32_t v) const { return std::to_string(v); }
-        std::string operator()(std::u16string_view v) const { return Text(v); }
+        std::string operator()(std::u16string_view v) const { return qm::tool::FieldText(v); }
         std::string operator()(qm::OleDate v) const {
             char date[32];
             std::snprintf(date, sizeof date, "%.12g", v);
@@ -133,9 +108,9 @@ int main(int argc, char** argv) {
     std::shared_ptr<qm::IIfTableSource> inner;
     qm::tool::SystemTable system;
     if (imageFile) {
-        auto image = ReadFile(*imageFile);
-        if (!image) return FileError("read", *imageFile);
-        inner = std::make_shared<ImageSource>(std::move(*image));
+        auto image = qm::tool::ReadImageFile(*imageFile);
+        if (!image.problem.empty()) return Failure(image.problem);
+        inner = std::make_shared<ImageSource>(std::move(image.bytes));
     } else {
         system = qm::tool::OpenSystemTable();
         inner = system.source;
@@ -159,8 +134,11 @@ int main(int argc, char** argv) {
     for (const auto& r : *interfaces) written = PrintRecord(*r) && written;
 
     if (saveFile) {
-        if (!WriteFile(*saveFile, source->image.value_or(std::vector<std::uint8_t>{})))
-            return FileError("write", *saveFile);
+        // Without an image (the fill failed) the file keeps what it had.
+        if (!source->image)
+            return Failure("no table image to save in " + qm::tool::EscapeControls(*saveFile));
+        const std::string problem = qm::tool::SaveImageFile(*saveFile, *source->image);
+        if (!problem.empty()) return Failure(problem);
     }
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
