@@ -8,6 +8,7 @@
 #include <linux/rtnetlink.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "IfTableRow.h"
@@ -110,6 +111,17 @@ int StatsAttr(const nlattr* attr, void* data) {
 }
 
 }  // namespace
+
+bool WholeMessages(const std::uint8_t* buf, std::size_t n) {
+    std::size_t at = 0;
+    while (n - at >= sizeof(nlmsghdr)) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, buf + at + offsetof(nlmsghdr, nlmsg_len), sizeof length);
+        if (length < sizeof(nlmsghdr) || length > n - at) return false;
+        at += std::min<std::size_t>(MNL_ALIGN(static_cast<std::size_t>(length)), n - at);
+    }
+    return true;
+}
 
 bool ParseLink(const nlmsghdr* nlh, LinkInfo& out) {
     out = LinkInfo{};

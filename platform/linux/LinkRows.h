@@ -37,6 +37,12 @@ struct LinkInfo {
     Counters counters;
 };
 
+// Whether the n bytes received at buf are messages each at least a header
+// long and lying wholly inside them (bytes too few for a header may follow).
+// libmnl takes a length of 2 GiB or more for a negative one, and would walk
+// out of the buffer: a datagram that fails this is dropped unread.
+bool WholeMessages(const std::uint8_t* buf, std::size_t n);
+
 // False when the message cannot be a link message (too short). Attributes that
 // fail validation are left out as if absent.
 bool ParseLink(const nlmsghdr* nlh, LinkInfo& out);

@@ -231,6 +231,7 @@ struct LinuxIfTableSource::Impl {
             }
             if (n == 0) return;
             if (resync) continue;  // a full dump follows; skip what it will cover
+            if (!detail::WholeMessages(buf.data(), static_cast<std::size_t>(n))) continue;
             if (mnl_cb_run(buf.data(), static_cast<std::size_t>(n), 0, 0, &Impl::OnEvent, this) < 0)
                 resync = true;
         }
@@ -265,6 +266,8 @@ struct LinuxIfTableSource::Impl {
                 if (errno == EINTR) continue;
                 return Fail();
             }
+            // Not what the kernel writes: someone else's datagram.
+            if (!detail::WholeMessages(buf.data(), static_cast<std::size_t>(n))) continue;
             TakeInterruption(static_cast<std::size_t>(n));
             const int r =
                 mnl_cb_run(buf.data(), static_cast<std::size_t>(n), seq, portid, cb, this);

@@ -330,6 +330,54 @@ TEST(Descriptions, NameThenWhatTheLinkIs) {
     }
 }
 
+// A datagram is taken only as whole messages inside it; a length of 2 GiB or
+// more, which libmnl would take for a negative one, is no message.
+TEST(WholeMessages, TakesOnlyMessagesThatLieInsideTheDatagram) {
+    Message a, b;
+    a.Link(1, ARPHRD_LOOPBACK, IFF_UP).Str(IFLA_IFNAME, "lo");
+    b.Link(2, ARPHRD_ETHER, IFF_UP).Str(IFLA_IFNAME, "eth0");
+    const auto bytes = [](const Message& m) {
+        return std::vector<std::uint8_t>(m.buf.begin(), m.buf.begin() + m.nlh->nlmsg_len);
+    };
+    auto both = bytes(a);
+    const auto second = bytes(b);
+    both.insert(both.end(), second.begin(), second.end());
+    auto withLength = [](std::vector<std::uint8_t> m, std::uint32_t length, std::size_t at = 0) {
+        std::memcpy(m.data() + at, &length, sizeof length);
+        return m;
+    };
+    const std::uint32_t firstLength = a.nlh->nlmsg_len;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool whole;
+    } cases[] = {
+        {"one message", bytes(a), true},
+        {"two messages", both, true},
+        {"nothing", {}, true},
+        {"bytes too few for a header after a message",
+         [&] {
+             auto m = bytes(a);
+             m.resize(m.size() + 8);
+             return m;
+         }(),
+         true},
+        {"longer than the datagram", withLength(bytes(a), firstLength + 4), false},
+        {"shorter than a header", withLength(bytes(a), 8), false},
+        {"2 GiB", withLength(bytes(a), 0x80000000u), false},
+        {"the second one 4 GiB less one", withLength(both, 0xFFFFFFFFu, firstLength), false},
+    };
+    for (const auto& c : cases) {
+        // Aligned, as a receive buffer is.
+        std::vector<std::uint32_t> words(c.bytes.size() / 4 + 1);
+        std::copy(c.bytes.begin(), c.bytes.end(), reinterpret_cast<std::uint8_t*>(words.data()));
+        EXPECT_EQ(
+            WholeMessages(reinterpret_cast<const std::uint8_t*>(words.data()), c.bytes.size()),
+            c.whole)
+            << c.name;
+    }
+}
+
 // A name as the kernel may give it (any bytes but NUL) in the entry and in
 // the row: both from one decoding, and its direction kept inside it.
 TEST(Names, ShowTheSameCharactersInTheEntryAndTheRowAndKeepTheirDirectionInside) {
