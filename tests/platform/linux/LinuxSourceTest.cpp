@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,39 @@ TEST_F(LinuxSource, RowsMatchWhatIpSays) {
         EXPECT_EQ(r->OutputQueueLength(), 0u) << e.name;
     }
     EXPECT_EQ(Text(Named(records, "lo")->InterfaceDescription()), "lo: loopback");
+}
+
+// Names of any bytes but NUL, through the kernel: the entry and the row show
+// the same characters, and a name's direction stays inside its entry.
+TEST_F(LinuxSource, ANameShowsTheSameCharactersInItsEntryAndItsRow) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    struct Case {
+        const char* octal;  // for printf(1)
+        std::u16string name, entry;
+    } cases[] = {
+        {"\\377\\376\\375", u"\uFFFD\uFFFD\uFFFD", u"\uFFFD\uFFFD\uFFFD: bridge"},
+        {"q\\303", u"q\uFFFD", u"q\uFFFD: bridge"},
+        {"q\\303z", u"q\uFFFDz", u"q\uFFFDz: bridge"},
+        {"r\\342\\200\\256x", u"r\u202Ex", u"\u2068r\u202Ex\u2069: bridge"},
+        {"d0", u"d0", u"d0: bridge"},
+    };
+    for (const auto& c : cases) {
+        const std::string add =
+            "ip -n " + a + " link add name \"$(printf '" + c.octal + "')\" type bridge";
+        ASSERT_EQ(Sh(add), 0) << add;
+    }
+    CIpHelper helper = Helper();
+    const auto records = Read(helper);
+    for (const auto& c : cases) {
+        std::shared_ptr<CInterface> found;
+        for (const auto& r : *records)
+            if (UpToFirstNul(std::u16string_view(r->InterfaceName())) == c.name) found = r;
+        ASSERT_TRUE(found) << c.octal;
+        EXPECT_EQ(UpToFirstNul(std::u16string_view(found->InterfaceDescription())), c.entry)
+            << c.octal;
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST_F(LinuxSource, SpeedIsKnownOnlyWhileALinkCarriesTraffic) {
