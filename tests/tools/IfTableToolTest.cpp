@@ -396,11 +396,13 @@ TEST_F(Tool, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(Slurp(target), std::string(4, '\0'));
 
-    // A refused image saves nothing.
+    // A refused image, an empty file among them, saves nothing.
     Write("out.img", {'o', 'l', 'd'});
-    r = Run({"--image", Write("bad.img", {1, 0}), "--save", target});
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(Slurp(target), "old");
+    for (const std::vector<std::uint8_t>& bad : {std::vector<std::uint8_t>{}, {1, 0}}) {
+        r = Run({"--image", Write("bad.img", bad), "--save", target});
+        EXPECT_EQ(r.exit, 1) << bad.size();
+        EXPECT_EQ(Slurp(target), "old") << bad.size();
+    }
 
     // A folder in the target's place stays.
     const std::string folder = dir + "/folder";
