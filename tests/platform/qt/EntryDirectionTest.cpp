@@ -3,27 +3,38 @@
 #include <gtest/gtest.h>
 #include <linux/if_arp.h>
 
-#include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTreeWidget>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "FakeIfTableSource.h"
+#include "FormWindow.h"
+#include "IfTableLayout.h"
 #include "LinkRows.h"
+#include "LinuxPlatform.h"
+#include "LocaleText.h"
+#include "QtToolkit.h"
 #include "TextCodec.h"
+#include "frmInterfaces.h"
 
 namespace {
 
 using qm::lnx::detail::Description;
 using qm::lnx::detail::LinkInfo;
 
-QGuiApplication& App() {
+QApplication& App() {
     static int argc = 1;
     static char name[] = "entry-direction";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
     return app;
 }
 
@@ -86,6 +97,64 @@ TEST(EntryDirection, WhatFollowsANameReadsLeftToRightWhateverTheNameHolds) {
         // The check sees the fault: the name as it is, before the same text.
         EXPECT_EQ(TailReadsLeftToRight(qm::ToU16(c.bytes) + what, tail), !c.rawTurns) << c.name;
     }
+}
+
+// The window over a table of such links, as the Linux source writes their
+// rows: the drop-down shows each entry, the Name cell the same name. The
+// screenshots show the open list and the window with each name chosen.
+TEST(EntryDirection, TheWindowShowsEveryNameAsItsEntryAndItsNameCell) {
+    App();
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    const char* names[] = {
+        "eth0",
+        "\xFF\xFE\xFD",
+        "q\xC3",
+        "ab\xE2\x80\xAE"
+        "cd",
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+        "\xE2\x81\xA9\xE2\x80\xAE"
+        "x1",
+    };
+    std::vector<qm::fake::Row> rows;
+    std::vector<std::u16string> entries, cells;
+    for (const char* name : names) {
+        LinkInfo link;
+        link.name = name;
+        link.arphrd = ARPHRD_ETHER;
+        qm::fake::Row row;
+        row.name = qm::lnx::detail::NameText(link);
+        row.index = static_cast<std::uint32_t>(rows.size() + 2);
+        row.descr =
+            qm::lnx::detail::EncodeForLocale(Description(link, false, ""), qm::iftable::kDescrSize);
+        rows.push_back(row);
+        entries.push_back(qm::ToU16(Description(link, false, "")));
+        cells.push_back(row.name);
+    }
+    auto source = std::make_shared<qm::fake::FakeIfTableSource>();
+    source->Serve(rows);
+    qm::qt::QtToolkit toolkit;
+    qm::frmInterfaces form(toolkit, qm::Seams{source, nullptr, qm::lnx::MakeAnsiDecoder()},
+                           qm::lnx::MakeDateTimeText());
+    toolkit.Create(form);
+    toolkit.Load();
+    toolkit.Show();
+    auto* window = toolkit.Window();
+    const QString dir = QM_SCREENSHOT_DIR;
+    QDir().mkpath(dir);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(toolkit.ComboItemText(static_cast<int>(i)), entries[i]) << i;
+        toolkit.SetComboListIndex(static_cast<int>(i));
+        QApplication::processEvents();
+        const QString cell = window->lvInterfaceInfo->topLevelItem(0)->text(1);
+        EXPECT_EQ(cell.toStdU16String(), cells[i]) << i;
+        window->grab().save(QString("%1/entry-direction-window-%2.png").arg(dir).arg(i));
+    }
+    window->Combo1->showPopup();
+    QApplication::processEvents();
+    window->Combo1->view()->window()->grab().save(dir + "/entry-direction-list.png");
+    window->Combo1->hidePopup();
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace
