@@ -6,32 +6,77 @@
 #   ./build.sh windows  install what is missing, cross-build the Windows
 #                       programs and their download in build-windows/
 set -euo pipefail
+invocation="$0 $*"
 cd "$(dirname "$0")"
 
-PACKAGES=(
+# What each command installs. run: what building and running the program
+# need; test: the rest of what every test needs; windows: the cross build,
+# its download and its tests under Wine; deb: the package build.
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-wayland
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
-  dbus dbus-x11 qt6-wayland libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
+  dbus dbus-x11 libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
   sway waybar grim wtype git fonts-dejavu-extra
   clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic
-  debhelper dpkg-dev fakeroot lintian appstream man-db groff-base
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip
+  lintian appstream appstream-compose man-db groff-base
+)
+# What configuring the tests needs, of the list above.
+TEST_BUILD_PACKAGES=(libgtest-dev libgmock-dev python3)
+WINDOWS_PACKAGES=(
+  cmake ninja-build python3 libgtest-dev libgmock-dev
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis zip
+  wine wine64 fonts-wine xvfb imagemagick
+)
+DEB_PACKAGES=(
+  debhelper dpkg-dev fakeroot
 )
 
+# The packages of the lists named, less those installed; one a line.
+missing_packages() {
+  local list p
+  for list in "$@"; do
+    local -n packages=$list
+    for p in "${packages[@]}"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+  done | sort -u
+}
+
+# Installs what is missing of the lists named: directly as root, else through
+# sudo. Without sudo, or where sudo refuses, says what is missing and how root
+# installs it, and ends the script.
 install_missing() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    local why=""
+    if ! command -v sudo >/dev/null 2>&1; then
+      why="sudo is not installed"
+    elif ! sudo -v; then
+      why="sudo refused"
+    fi
+    if [ -n "$why" ]; then
+      {
+        echo "build.sh: ${#missing[@]} Debian packages are missing and $why: ${missing[*]}"
+        echo "Install them as root, then run $invocation again:"
+        echo "    su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'"
+      } >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "installing: ${missing[*]}"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
+    install -y --no-install-recommends "${missing[@]}"
 }
 
 configure_build() {
@@ -145,9 +190,9 @@ test_all() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   start_stage windows test_windows
-  run_stage linux-build configure_build build
+  run_stage linux-build configure_build build -DQM_BUILD_TESTS=ON
   start_stage linux-tests sh -c 'cd build && exec ctest --output-on-failure -j"$(nproc)"'
-  run_stage asan-build configure_build build-asan -DQM_SANITIZE=ON
+  run_stage asan-build configure_build build-asan -DQM_BUILD_TESTS=ON -DQM_SANITIZE=ON
   start_stage asan-tests asan_ctest
   # A short fuzz run of every target; fuzz/run takes longer runs.
   start_stage fuzz fuzz/run "${QM_FUZZ_SECONDS:-60}" build-fuzz
@@ -171,21 +216,25 @@ test_all() {
 
 case "${1:-}" in
   run)
-    install_missing
-    configure_build build
+    install_missing RUN_PACKAGES
+    # The tests need GoogleTest and Python, which run does not install; where
+    # they are (after ./build.sh test) the build keeps its tests.
+    tests=OFF
+    [ -z "$(missing_packages TEST_BUILD_PACKAGES)" ] && tests=ON
+    configure_build build -DQM_BUILD_TESTS=$tests
     exec ./build/app/quillmere
     ;;
   test)
-    install_missing
+    install_missing RUN_PACKAGES TEST_PACKAGES WINDOWS_PACKAGES DEB_PACKAGES
     test_all
     ;;
   windows)
-    install_missing
+    install_missing WINDOWS_PACKAGES
     configure_windows
     cmake --build build-windows --target download
     ;;
   deb)
-    install_missing
+    install_missing RUN_PACKAGES DEB_PACKAGES
     build_deb "${2:-}"
     ;;
   *)
