@@ -2,8 +2,9 @@
 """Draws the artwork: two computers joined by a cable, in the 16-colour palette.
 
 Writes resources/artwork/*.xpm (compiled into the program) and
-resources/artwork/hicolor/*.png (installed for the desktop). Run it again after
-changing the scene; the output is committed.
+resources/artwork/hicolor/ (installed for the desktop): a PNG per size and
+quillmere.svg, the scalable icon. Run it again after changing the scene; the
+output is committed.
 """
 import os
 import struct
@@ -113,6 +114,37 @@ def write_png(path, img):
         f.write(png)
 
 
+def enlarged(img, factor):
+    """Each pixel as a factor x factor block: the art stays crisp, as the
+    window's picture does on a screen of twice the density."""
+    return [[c for c in row for _ in range(factor)] for row in img for _ in range(factor)]
+
+
+def write_svg(path, img):
+    """The pixels as squares, one rectangle per run of a colour in a row."""
+    h, w = len(img), len(img[0])
+    rects = []
+    for y, row in enumerate(img):
+        x = 0
+        while x < w:
+            c = row[x]
+            run = 1
+            while x + run < w and row[x + run] == c:
+                run += 1
+            if c != MASK:
+                rects.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                             % ((x, y, run) + PALETTE[c]))
+            x += run
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+                'viewBox="0 0 %d %d" shape-rendering="crispEdges">\n' % (w * 8, h * 8, w, h))
+        f.write("\n".join(rects) + "\n</svg>\n")
+
+
+# The desktop's larger icons: the 32-pixel scene enlarged by whole factors.
+LARGE_ICONS = {64: 2, 128: 4, 256: 8}
+
 STATES = {1: (False, False), 2: (True, False), 3: (False, True), 4: (True, True)}
 
 
@@ -129,6 +161,10 @@ def main():
     for size in SCENES:
         write_png(os.path.join(OUT, "hicolor", "quillmere-%d.png" % size),
                   scene(size, True, True, PICTURE_SCREENS))
+    art = scene(32, True, True, PICTURE_SCREENS)
+    for size, factor in LARGE_ICONS.items():
+        write_png(os.path.join(OUT, "hicolor", "quillmere-%d.png" % size), enlarged(art, factor))
+    write_svg(os.path.join(OUT, "hicolor", "quillmere.svg"), art)
 
 
 if __name__ == "__main__":

@@ -107,13 +107,14 @@ if [ -f "$desktop" ]; then
   [ -n "$v" ] && echo "desktop-file-validate: $v"
   grep -qx "Exec=quillmere" "$desktop" || fail "the desktop entry does not start quillmere"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
-  for size in 16 22 24 32 48; do
+  for size in 16 22 24 32 48 64 128 256; do
     png=/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
     got=$(python3 -c 'import struct, sys
 head = open(sys.argv[1], "rb").read(24)
 print("%dx%d" % struct.unpack(">II", head[16:24]) if head[:8] == b"\x89PNG\r\n\x1a\n" else "no PNG")' "$png" 2>&1)
     [ "$got" = "${size}x${size}" ] || fail "$png: $got"
   done
+  [ -f "/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon"
 else
   fail "no $desktop"
 fi

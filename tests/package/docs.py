@@ -9,6 +9,7 @@ other and against the programs they describe.
 """
 
 import argparse
+import gzip
 import os
 import re
 import struct
@@ -198,8 +199,73 @@ def check_install(args):
             check(os.path.isfile(os.path.join(prefix, p)), f"cmake --install left out {p}")
 
 
+def rgba(path, *scale):
+    """The picture's pixels as RGBA bytes, enlarged without smoothing if asked."""
+    r = subprocess.run(["convert", path] + (["-scale", scale[0]] if scale else []) +
+                       ["-depth", "8", "rgba:-"], capture_output=True, timeout=60)
+    check(r.returncode == 0, f"convert {path}: {r.stderr.decode(errors='replace')}")
+    # A transparent pixel's colour does not show.
+    px = r.stdout
+    return b"".join(px[i:i + 4] if px[i + 3] else b"\0\0\0\0" for i in range(0, len(px), 4))
+
+
+def svg_rgba(path):
+    """The scalable icon's squares laid out at one pixel each, as RGBA bytes."""
+    root = ET.parse(path).getroot()
+    w, h = (int(v) for v in root.get("viewBox").split()[2:])
+    pixels = bytearray(w * h * 4)
+    for r in root.iter("{http://www.w3.org/2000/svg}rect"):
+        x, y, rw, rh = (int(r.get(k)) for k in ("x", "y", "width", "height"))
+        color = bytes.fromhex(r.get("fill")[1:]) + b"\xff"
+        for yy in range(y, y + rh):
+            for xx in range(x, x + rw):
+                pixels[(yy * w + xx) * 4:(yy * w + xx) * 4 + 4] = color
+    return (w, h), bytes(pixels)
+
+
+def check_compose(args):
+    """What a software centre's catalogue makes of the installed files."""
+    with tempfile.TemporaryDirectory() as tmp:
+        root = os.path.join(tmp, "root")
+        r = run([args.cmake, "--install", args.build, "--prefix", os.path.join(root, "usr")])
+        check(r.returncode == 0, f"cmake --install failed: {r.stdout}{r.stderr}")
+        icons = os.path.join(root, "usr/share/icons/hicolor")
+        art = os.path.join(icons, "32x32/apps/quillmere.png")
+        for size in (64, 128, 256):
+            png = os.path.join(icons, f"{size}x{size}/apps/quillmere.png")
+            if check(os.path.isfile(png), f"no {size}x{size} icon"):
+                check(png_size(png) == (size, size), f"{png} is {png_size(png)}")
+                # Crisp: the art's pixels as blocks, no blur.
+                check(rgba(png) == rgba(art, f"{size // 32 * 100}%"),
+                      f"the {size}x{size} icon is not the art enlarged block by block")
+        svg = os.path.join(icons, "scalable/apps/quillmere.svg")
+        if check(os.path.isfile(svg), "no scalable icon"):
+            size, pixels = svg_rgba(svg)
+            opaque = rgba(art)
+            # The mask colour's pixels are transparent in both; compare the drawn ones.
+            drawn = [i for i in range(0, len(opaque), 4) if opaque[i + 3] == 255]
+            check(size == (32, 32) and all(pixels[i:i + 4] == opaque[i:i + 4] for i in drawn)
+                  and all(pixels[i + 3] == 0 for i in range(0, len(pixels), 4) if i not in drawn),
+                  "the scalable icon is not the art")
+
+        r = run(["appstreamcli", "compose", "--no-net", "--origin=quillmere",
+                 "--result-root=" + os.path.join(tmp, "out"), "--print-report=full", root])
+        print(r.stdout + r.stderr)
+        check(r.returncode == 0, f"appstreamcli compose ended with {r.returncode}")
+        catalogue = os.path.join(tmp, "out/usr/share/swcatalog/xml/quillmere.xml.gz")
+        if check(os.path.isfile(catalogue), "appstreamcli compose wrote no catalogue"):
+            with gzip.open(catalogue) as f:
+                components = ET.parse(f).getroot().findall("component")
+            ids = [c.findtext("id") for c in components]
+            check(ids == ["io.github.quillmere.quillmere"], f"the catalogue holds {ids}")
+            if components:
+                cached = sorted(int(i.get("width")) for i in components[0].findall("icon")
+                                if i.get("type") == "cached")
+                check(64 in cached and 128 in cached, f"cached icons of sizes {cached}")
+
+
 parser = argparse.ArgumentParser()
-parser.add_argument("what", choices=["man", "metainfo", "versions", "install"])
+parser.add_argument("what", choices=["man", "metainfo", "versions", "install", "compose"])
 parser.add_argument("--source")
 parser.add_argument("--iftable")
 parser.add_argument("--quillmere")
@@ -208,5 +274,5 @@ parser.add_argument("--build")
 parser.add_argument("--cmake", default="cmake")
 args = parser.parse_args()
 {"man": check_man, "metainfo": check_metainfo, "versions": check_versions,
- "install": check_install}[args.what](args)
+ "install": check_install, "compose": check_compose}[args.what](args)
 sys.exit(1 if failures else 0)
