@@ -83,6 +83,19 @@ def check_man(args):
           "the page's COLUMNS differ from the tool's header:\n  page "
           f"{tags(page.get('COLUMNS', []))}\n  tool {header}")
 
+    # What the 32-bit fields mean for fast links and old links.
+    columns = " ".join(" ".join(page.get("COLUMNS", [])).split())
+    check(re.search(r"Speed .*stops at 4294967295: every link of 4\.3 Gb/s or faster", columns),
+          "the page's Speed does not give the 32-bit ceiling")
+    check(re.search(r"LastChange .*already there when the program started, it is the time "
+                    r"the system booted", columns),
+          "the page's LastChange does not say it is the boot time for older links")
+    _, out_q, _ = render(os.path.join(args.source, "doc/man/quillmere.1"))
+    description = " ".join(" ".join(sections(out_q).get("DESCRIPTION", [])).split())
+    check("stops at 4294967295 bits per second" in description and
+          "it shows the time the system booted" in description,
+          "quillmere(1) does not explain the speed ceiling and the boot time")
+
     help_text = run([args.iftable, "--help"]).stdout
     options = re.findall(r"^  (--[a-z]+)", help_text, re.M)
     check(options == ["--image", "--save", "--help", "--version"], f"options in --help: {options}")
