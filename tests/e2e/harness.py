@@ -167,7 +167,14 @@ class Namespace:
         self.session = session
         run(["ip", "netns", "add", self.name])
         session.cleanups.append(self.remove)
-        self.ip("link", "set", "lo", "up")
+        # ip -n and ip netns exec make / a slave mount first, which fails where
+        # / is no mount point (a chroot): nothing can be put inside.
+        r = self.ip("link", "set", "lo", "up", check=False)
+        if "--make-rslave" in r.stderr:
+            raise Skip("ip cannot enter a network namespace here (is / a mount point?): " +
+                       r.stderr.strip())
+        if r.returncode != 0:
+            raise Failure(f"ip -n {self.name} link set lo up failed: {r.stderr.strip()}")
 
     def ip(self, *args, check=True):
         return run(["ip", "-n", self.name, *args], check=check)

@@ -17,8 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (WINDOW_TITLE, Display, Failure, Skip, TracedProcess, log, main,  # noqa: E402
-                     wait_for)
+from harness import (WINDOW_TITLE, Display, Failure, Namespace, Skip, TracedProcess, log,  # noqa: E402
+                     main, wait_for)
 
 # The design, twips: cmdHide; Combo1 inside Frame1.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -37,17 +37,19 @@ args = parser.parse_args()
 
 
 class Wine:
-    """A prefix of its own with the fonts the design names, and its server."""
+    """A prefix of its own with the fonts the design names, and its server;
+    every Wine process runs under wrap (a network namespace), if given."""
 
-    def __init__(self, session, display):
+    def __init__(self, session, display, wrap=()):
+        self.wrap = list(wrap)
         # No menu entries of what runs in the prefix written to the home folder.
         self.env = dict(display.env, WINEPREFIX=session.tmp("wineprefix"), WINEARCH="win64",
                         WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         session.cleanups.append(self.stop)
         started = time.monotonic()
-        r = subprocess.run([args.wine, "wineboot", "-i"], env=self.env, capture_output=True,
-                           text=True, timeout=120)
+        r = subprocess.run(self.wrap + [args.wine, "wineboot", "-i"], env=self.env,
+                           capture_output=True, text=True, timeout=120)
         if r.returncode != 0:
             raise Failure(f"wineboot failed ({r.returncode}): {r.stderr[-800:]}")
         fonts = glob.glob(os.path.join(WINE_FONTS, "*.ttf")) + glob.glob(os.path.join(WINE_FONTS, "*.fon"))
@@ -60,7 +62,8 @@ class Wine:
         log(f"wine prefix {self.env['WINEPREFIX']} in {time.monotonic() - started:.1f} s")
 
     def stop(self):
-        subprocess.run([args.wineserver, "-k"], env=self.env, capture_output=True, timeout=30)
+        subprocess.run(self.wrap + [args.wineserver, "-k"], env=self.env, capture_output=True,
+                       timeout=30)
 
 
 class WineProgram(TracedProcess):
@@ -69,7 +72,8 @@ class WineProgram(TracedProcess):
         self.times = {}
         os.makedirs(os.path.dirname(log_path), exist_ok=True)
         self.started = time.monotonic()
-        proc = subprocess.Popen([args.wine, args.program], env=env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(wine.wrap + [args.wine, args.program], env=env,
+                                stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 start_new_session=True)
         session.procs.append(proc)
@@ -112,12 +116,29 @@ def middle(w):
     return w["x"] + w["w"] // 2, w["y"] + w["h"] // 2
 
 
+def second_interface(session):
+    """Wine's table is the network namespace's, and the test picks its second
+    entry: where there is one interface only, Wine runs in a namespace of the
+    test's own with a veth pair beside lo. Returns the command prefix."""
+    r = subprocess.run(["ip", "-o", "link", "show"], capture_output=True, text=True, timeout=30)
+    count = len(r.stdout.splitlines()) if r.returncode == 0 else 0
+    if count >= 2:
+        return []
+    if os.geteuid() != 0:
+        raise Skip(f"the test picks the second interface and this network namespace has "
+                   f"{count}; as root it makes a namespace with three")
+    ns = Namespace(session, "wine")
+    ns.ip("link", "add", "qe-wa", "type", "veth", "peer", "name", "qe-wb")
+    log(f"{count} interface here: Wine runs in {ns.name} with lo, qe-wa and qe-wb")
+    return ns.exec_argv([])
+
+
 def body(session):
     for tool in ("Xvfb", "openbox", "tint2", "xdotool", "xwininfo", "xprop", "import", args.wine):
         if shutil.which(tool) is None:
             raise Skip(f"not installed: {tool}")
     display = Display(session, "tint2")
-    wine = Wine(session, display)
+    wine = Wine(session, display, second_interface(session))
     program = WineProgram(session, wine, os.path.join(args.logs, "e2e-wine-program.trace"))
     trace = program.trace
 

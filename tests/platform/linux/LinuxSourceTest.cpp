@@ -135,6 +135,12 @@ class LinuxSource : public ::testing::Test {
         ASSERT_EQ(Sh("ip netns add " + a), 0);
         made = true;
         ASSERT_EQ(Sh("ip netns add " + b), 0);
+        // ip -n enters a namespace as ip netns exec does, making / a slave mount
+        // first, which fails where / is no mount point (a chroot).
+        if (const std::string why = Capture("ip -n " + a + " link set lo up 2>&1");
+            why.find("--make-rslave") != std::string::npos)
+            GTEST_SKIP() << "ip cannot enter a network namespace here (is / a mount point?): "
+                         << why;
         const std::string batch =
             "ip -n " + a + " link set lo up && ip -n " + a +
             " link add va type veth peer name vb netns " + b + " && ip -n " + a +
