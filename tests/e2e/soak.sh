@@ -9,7 +9,7 @@ root=$(cd "$here/../.." && pwd)
 seconds=${1:-3600}
 program=${QUILLMERE:-$root/build/app/quillmere}
 if [ ! -x "$program" ]; then
-  echo "no program at $program: build first (./build.sh) or set QUILLMERE" >&2
+  echo "no program at $program: build it first (./build.sh run, or ./build.sh test) or set QUILLMERE" >&2
   exit 2
 fi
 logs=$(mktemp -d /tmp/qm-soak-XXXXXX)
