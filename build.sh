@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
   dbus dbus-x11 qt6-wayland libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
+  plasma-workspace plasma-desktop-data kded5
   sway waybar grim wtype git fonts-dejavu-extra
   clang libclang-rt-14-dev clang-format
   locales-all desktop-file-utils fonts-vlgothic

@@ -169,8 +169,7 @@ class TrayHosts::Look : public QObject {
 
 TrayHosts::TrayHosts(QDBusConnection bus)
     : m_bus(std::move(bus)),
-      m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange),
-      m_hostNames(QString(), m_bus, QDBusServiceWatcher::WatchForUnregistration) {
+      m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     // A watcher alone draws nothing: without a host its items are invisible,
     // and a window hidden into them could never be found again. The hosts are
     // followed by their own names as well, since a watcher may outlive them.
@@ -178,7 +177,9 @@ TrayHosts::TrayHosts(QDBusConnection bus)
                   this, SLOT(HostSignal()));
     m_bus.connect(kWatcher, kWatcherPath, kWatcher,
                   QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(HostSignal()));
-    m_hostNames.setWatchedServices({});
+    // A host's name has a number of its own, so every name change is heard and sifted.
+    m_bus.connect(kBus, QStringLiteral("/org/freedesktop/DBus"), kBus,
+                  QStringLiteral("NameOwnerChanged"), this, SLOT(NameChanged(QString)));
     m_askAgain.setSingleShot(true);
     m_askAgain.setInterval(kAskAgainMs);
     connect(&m_askAgain, &QTimer::timeout, this, &TrayHosts::LookLater);
@@ -197,7 +198,6 @@ TrayHosts::TrayHosts(QDBusConnection bus)
         m_watcherUp = false;
         m_hostUp = false;
         m_namesOnly = false;
-        m_hostNames.setWatchedServices({});
         Update({false, XEmbedTrayPresent()});
     });
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -207,7 +207,6 @@ TrayHosts::TrayHosts(QDBusConnection bus)
                 emit watcherReplaced();
                 LookLater();
             });
-    connect(&m_hostNames, &QDBusServiceWatcher::serviceUnregistered, this, &TrayHosts::LookLater);
     if (OnX11()) {
         m_poll.setInterval(kXEmbedPollMs);
         connect(&m_poll, &QTimer::timeout, this, [this] {
@@ -246,7 +245,6 @@ void TrayHosts::LookLater() {
 
 void TrayHosts::Judge(const HostSurvey& survey) {
     if (!survey.hosts.isEmpty()) m_namesOnly = true;
-    m_hostNames.setWatchedServices(survey.hosts);
     const bool up = m_watcherUp && HostDrawsItems(survey, m_namesOnly);
     const bool silent = !survey.watcherAnswered || survey.hostsAnswering < survey.hosts.size();
     if (m_watcherUp && !up && silent) {
@@ -264,6 +262,11 @@ void TrayHosts::Judge(const HostSurvey& survey) {
 
 void TrayHosts::HostSignal() {
     LookLater();
+}
+
+void TrayHosts::NameChanged(const QString& name) {
+    for (const QString& prefix : kHostPrefixes)
+        if (name.startsWith(prefix)) LookLater();
 }
 
 void TrayHosts::Update(TrayOffer now) {

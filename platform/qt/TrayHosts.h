@@ -56,6 +56,7 @@ class TrayHosts : public QObject {
 
   private slots:
     void HostSignal();
+    void NameChanged(const QString& name);
 
   private:
     class Look;
@@ -74,7 +75,6 @@ class TrayHosts : public QObject {
     // hosts no longer counts.
     bool m_namesOnly = false;
     QDBusServiceWatcher m_watcher;
-    QDBusServiceWatcher m_hostNames;
     Look* m_look = nullptr;  // the look under way, one at a time
     bool m_lookAgain = false;
     bool m_toldSilent = false;
