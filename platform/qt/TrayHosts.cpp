@@ -119,17 +119,17 @@ class TrayHosts::Look : public QObject {
 
   private:
     void Watch() {
+        m_waiting = static_cast<int>(m_calls.size());
         for (QDBusPendingCall& c : m_calls) {
             auto* w = new QDBusPendingCallWatcher(c, this);
-            connect(w, &QDBusPendingCallWatcher::finished, this, [this] {
-                for (const QDBusPendingCall& c : m_calls)
-                    if (!c.isFinished()) return;
+            connect(w, &QDBusPendingCallWatcher::finished, this, [this, round = m_round] {
+                // Each answer of this round once; the round's last moves on.
+                if (round != m_round || --m_waiting > 0) return;
                 Advance();
-                if (Done()) {
-                    if (m_done) m_done();
-                } else {
+                if (!Done())
                     Watch();
-                }
+                else if (m_done)
+                    m_done();
             });
         }
     }
@@ -163,6 +163,7 @@ class TrayHosts::Look : public QObject {
     QDBusConnection m_bus;
     std::vector<QDBusPendingCall> m_calls;
     int m_round = 0;
+    int m_waiting = 0;
     HostSurvey m_survey;
     std::function<void()> m_done;
 };
