@@ -53,10 +53,13 @@ std::unique_ptr<ITrayIcon> NotificationArea::MakeIcon(TrayKind kind) {
         // The icon follows Qt's answer; the window does not wait for it.
         if (!m_waitsForQt) {
             m_waitsForQt = true;
-            connect(&choice, &QtTrayChoice::known, this, [this] {
-                m_waitsForQt = false;
-                PollForArea();
-            }, Qt::SingleShotConnection);
+            connect(
+                &choice, &QtTrayChoice::known, this,
+                [this] {
+                    m_waitsForQt = false;
+                    PollForArea();
+                },
+                Qt::SingleShotConnection);
         }
         return nullptr;
     }

@@ -32,9 +32,8 @@ bool AskLikeQt() {
         QStringLiteral("Get"));
     ask.setArguments({kWatcher, QStringLiteral("IsStatusNotifierHostRegistered")});
     QDBusPendingCall host = bus.asyncCall(ask);
-    {
-        QSystemTrayIcon decides;
-    }
+    // Made and dropped here, so that Qt asks now and on this thread.
+    { QSystemTrayIcon decides; }
     introspect.waitForFinished();
     host.waitForFinished();
     const QDBusMessage said = host.reply();

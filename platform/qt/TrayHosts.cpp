@@ -169,8 +169,7 @@ class TrayHosts::Look : public QObject {
 };
 
 TrayHosts::TrayHosts(QDBusConnection bus)
-    : m_bus(std::move(bus)),
-      m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
+    : m_bus(std::move(bus)), m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
     // A watcher alone draws nothing: without a host its items are invisible,
     // and a window hidden into them could never be found again. The hosts are
     // followed by their own names as well, since a watcher may outlive them.

@@ -21,8 +21,8 @@ struct HostSurvey {
     bool watcherSays = false;      // its IsStatusNotifierHostRegistered
     // The watcher is kded5's, which keeps answering true after its hosts went.
     bool watcherOutlivesHosts = false;
-    QStringList hosts;             // the hosts' bus names (org.kde.StatusNotifierHost-PID ...)
-    int hostsAnswering = 0;        // of those, the ones that answered a ping in time
+    QStringList hosts;       // the hosts' bus names (org.kde.StatusNotifierHost-PID ...)
+    int hostsAnswering = 0;  // of those, the ones that answered a ping in time
 };
 
 // Whether a host draws the items. A watcher may outlive its hosts and still say

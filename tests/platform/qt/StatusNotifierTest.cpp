@@ -95,7 +95,8 @@ class SilentWhenAsked : public QDBusVirtualObject {
             return true;
         }
         QVariantList out;
-        if (m.member() == "Get" && m.arguments().value(1).toString() == "IsStatusNotifierHostRegistered")
+        if (m.member() == "Get" &&
+            m.arguments().value(1).toString() == "IsStatusNotifierHostRegistered")
             out << QVariant::fromValue(QDBusVariant(watcher->host));
         else if (m.member() == "Get" &&
                  m.arguments().value(1).toString() == "RegisteredStatusNotifierItems")
