@@ -32,7 +32,13 @@ NotificationArea::NotificationArea(const Artwork& artwork)
     : m_artwork(artwork),
       m_hosts(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
       m_factory([this](TrayKind kind) { return MakeIcon(kind); }),
-      m_probe([this] { return m_hosts->Offer(); }),
+      m_probe([this] {
+          TrayOffer offer = m_hosts->Offer();
+          // Qt's icon then goes to the watcher, whose host (if any) the hosts'
+          // look found not drawing: it would be an icon nobody sees.
+          if (QtTrayChoice::Instance().KnownViaBus()) offer.xembed = false;
+          return offer;
+      }),
       m_hostDrawsMenu([] { return QtTrayChoice::Instance().ViaBus(); }) {
     connect(m_hosts.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
     connect(m_hosts.get(), &TrayHosts::watcherReplaced, this, [this] {

@@ -26,6 +26,8 @@ class QtTrayChoice : public QObject {
     bool Known();
     // Qt's icons go to a StatusNotifierItem host; meaningful once Known().
     bool ViaBus() const { return m_viaBus; }
+    // Qt has chosen, and chosen the bus; asks nothing.
+    bool KnownViaBus() const { return m_known && m_viaBus; }
 
   signals:
     // Qt has chosen (delivered on the GUI thread).

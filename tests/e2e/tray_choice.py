@@ -14,7 +14,7 @@ import types
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program, log,  # noqa: E402
                      main, require, wait_for)
-from desktop import Bus, LxqtPanel, children, desktop_env  # noqa: E402
+from desktop import Bus, KdePanel, LxqtPanel, children, desktop_env, icon_box  # noqa: E402
 
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -23,7 +23,8 @@ DOCK_S = 45
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
-parser.add_argument("--case", required=True, choices=["stopped-host", "no-bus"])
+parser.add_argument("--case", required=True,
+                    choices=["stopped-host", "stopped-plasmashell", "no-bus"])
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
 args = parser.parse_args()
@@ -108,6 +109,55 @@ def case_stopped_host(session):
     program.exit_cleanly(display, display.window(WINDOW_TITLE))
 
 
+def case_stopped_plasmashell(session):
+    """kded5 answers for its stopped host, and Qt's own tray icon, asking kded5, would go
+    to the bus instead of tint2: no icon then, and the window never hides into nothing."""
+    require(["Xvfb", "openbox", "tint2", "plasmashell", "kded5", "dbus-daemon", "gdbus",
+             "xdotool", "xwininfo", "xprop", "import", "convert"])
+    ns = Namespace(session, "kdestop")
+    display = Display(session, "tint2")
+    bus = Bus(session, desktop_env(session, display.env), activatable=KdePanel.services)
+    panel = KdePanel(session, display, bus)
+    panel.start()
+    strip = panel.strip()
+    os.kill(panel.proc.pid, signal.SIGSTOP)
+    session.cleanups.append(lambda: os.path.exists(f"/proc/{panel.proc.pid}")
+                            and os.kill(panel.proc.pid, signal.SIGCONT))
+    log(f"plasmashell stopped (pid {panel.proc.pid}); kded5 keeps answering")
+
+    program, window = start(session, ns, display, bus.env)
+    program.expect(lambda: program.trace.has(lambda l: l == "tray sni host not answering"),
+                   10, "the stopped host passed over")
+    mark = program.trace.count()
+    program.refreshes_after(mark, 10, 10)
+    if program.trace.has(lambda l: l.startswith("tray shown")) or display.tray_icon():
+        raise Failure(f"an icon where nobody draws it: {program.trace.tail()}")
+    display.click_twips(window, *HIDE_BUTTON)
+    wait_for(lambda: display.wm_state(window["id"]) == "Iconic", 5, "the window minimized")
+    time.sleep(1.0)
+    wid = int(window["id"], 16)
+    if display.wm_state(window["id"]) != "Iconic" or wid not in display.client_list():
+        raise Failure("the window hid with no icon to bring it back "
+                      f"(WM_STATE {display.wm_state(window['id'])})")
+    display.screenshot(shot("minimized"), (0, 0, 1024, 768))
+    log("&Hide left the window minimized with its taskbar entry: no tray draws an icon")
+
+    os.kill(panel.proc.pid, signal.SIGCONT)
+    log("plasmashell resumed")
+    program.expect(lambda: program.trace.has(lambda l: l.startswith("tray shown sni")), 10,
+                   "the icon given to the resumed host")
+    wait_for(lambda: icon_box(display, strip, shot("resumed-icon")), 10,
+             "our icon drawn in plasmashell's panel", interval=0.2)
+    display.screenshot(shot("resumed"), (0, 0, 1024, 768))
+    log("the resumed plasmashell draws the icon")
+    display.x("xdotool", "windowactivate", "--sync", window["id"], check=False)
+    wait_for(lambda: display.viewable(window["id"]) and display.wm_state(window["id"]) == "Normal",
+             5, "the window back from its taskbar entry")
+    # A click at once after a window comes back from the taskbar is lost (openbox, Qt).
+    time.sleep(1.0)
+    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+
+
 def bus_processes(display):
     """Live dbus-daemon and dbus-launch processes started for this display."""
     found = set()
@@ -151,5 +201,6 @@ def case_no_bus(session):
     log("no dbus-daemon or dbus-launch for the display, while the program ran or after")
 
 
-CASES = {"stopped-host": case_stopped_host, "no-bus": case_no_bus}
+CASES = {"stopped-host": case_stopped_host, "stopped-plasmashell": case_stopped_plasmashell,
+         "no-bus": case_no_bus}
 sys.exit(main(f"tray-choice-{args.case}", CASES[args.case]))
