@@ -93,17 +93,17 @@ bool HostDrawsItems(const HostSurvey& survey, bool namesOnly) {
 // side: the watcher's answer and the bus's names, then a ping to every host.
 class TrayHosts::Look : public QObject {
   public:
-    explicit Look(QDBusConnection bus) : m_bus(std::move(bus)) {
-        m_calls = {m_bus.asyncCall(HostQuestion(), kAnswerMs),
-                   m_bus.asyncCall(BusCall(QStringLiteral("ListNames")), kAnswerMs),
-                   m_bus.asyncCall(BusCall(QStringLiteral("GetNameOwner"), {kWatcher}), kAnswerMs),
-                   m_bus.asyncCall(BusCall(QStringLiteral("GetNameOwner"), {kKded}), kAnswerMs)};
+    Look(QDBusConnection bus, int answerMs) : m_bus(std::move(bus)), m_answerMs(answerMs) {
+        m_calls = {m_bus.asyncCall(HostQuestion(), m_answerMs),
+                   m_bus.asyncCall(BusCall(QStringLiteral("ListNames")), m_answerMs),
+                   m_bus.asyncCall(BusCall(QStringLiteral("GetNameOwner"), {kWatcher}), m_answerMs),
+                   m_bus.asyncCall(BusCall(QStringLiteral("GetNameOwner"), {kKded}), m_answerMs)};
     }
 
     bool Done() const { return m_round == 2; }
     const HostSurvey& Survey() const { return m_survey; }
 
-    // Waits for every answer, at most kAnswerMs a round.
+    // Waits for every answer, at most answerMs a round.
     void Wait() {
         while (!Done()) {
             for (QDBusPendingCall& c : m_calls) c.waitForFinished();
@@ -150,7 +150,7 @@ class TrayHosts::Look : public QObject {
             m_calls.clear();
             if (m_survey.watcherAnswered)
                 for (const QString& host : m_survey.hosts)
-                    m_calls.push_back(m_bus.asyncCall(Ping(host), kAnswerMs));
+                    m_calls.push_back(m_bus.asyncCall(Ping(host), m_answerMs));
             m_round = m_calls.empty() ? 2 : 1;
         } else if (m_round == 1) {
             for (const QDBusPendingCall& c : m_calls)
@@ -161,6 +161,7 @@ class TrayHosts::Look : public QObject {
     }
 
     QDBusConnection m_bus;
+    const int m_answerMs;
     std::vector<QDBusPendingCall> m_calls;
     int m_round = 0;
     int m_waiting = 0;
@@ -217,7 +218,7 @@ TrayHosts::TrayHosts(QDBusConnection bus)
 }
 
 void TrayHosts::LookNow() {
-    Look look(m_bus);
+    Look look(m_bus, kAnswerMs);
     look.Wait();
     Judge(look.Survey());
 }
@@ -228,7 +229,7 @@ void TrayHosts::LookLater() {
         m_lookAgain = true;
         return;
     }
-    m_look = new Look(m_bus);
+    m_look = new Look(m_bus, kLateAnswerMs);
     m_look->setParent(this);
     m_look->Follow([this] {
         Look* finished = m_look;

@@ -39,10 +39,14 @@ class TrayHosts : public QObject {
 
   public:
     static constexpr int kXEmbedPollMs = 1000;
-    // A watcher or host that takes longer to answer is passed over...
+    // A watcher or host that takes longer to answer is passed over: at start,
+    // while the window waits...
     static constexpr int kAnswerMs = 1000;
+    // ...and later, from the event loop, where a panel that is just starting
+    // may be slow...
+    static constexpr int kLateAnswerMs = 3000;
     // ...and asked again this much later, in case it was only slow or is resumed.
-    static constexpr int kAskAgainMs = 3000;
+    static constexpr int kAskAgainMs = 2000;
 
     explicit TrayHosts(QDBusConnection bus);
 

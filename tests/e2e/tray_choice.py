@@ -64,6 +64,8 @@ def hide_and_restore(program, display, window, icon):
     wait_for(lambda: display.viewable(window["id"]) and display.wm_state(window["id"]) == "Normal",
              5, f"the window back after a click on the icon; {program.trace.tail()}")
     log("hidden with &Hide and restored from the icon in tint2")
+    # A click at once after a window comes back is lost (openbox, Qt).
+    time.sleep(1.0)
 
 
 def case_stopped_host(session):

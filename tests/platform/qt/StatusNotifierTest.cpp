@@ -400,8 +400,9 @@ TEST_F(StatusNotifier, AWatcherThatNeverAnswersIsPassedOver) {
 
     // The panel resumes: asked again, it answers, and gets the icon.
     silentWatcher.silent = false;
+    using qm::qt::TrayHosts;
     ASSERT_TRUE(SpinUntil([&] { return !watcher->registrations.empty(); },
-                          qm::qt::TrayHosts::kAskAgainMs + 2 * qm::qt::TrayHosts::kAnswerMs))
+                          2 * (TrayHosts::kAskAgainMs + TrayHosts::kLateAnswerMs)))
         << "the resumed watcher got no item";
     EXPECT_TRUE(area->Available());
     EXPECT_TRUE(listener.events.empty()) << "no tray had gone";
