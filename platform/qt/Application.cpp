@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -65,6 +66,18 @@ QByteArray PreferredPlatform() {
     return "wayland;xcb";
 }
 
+QByteArray SessionBusAddress() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return {};
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QByteArray socket = runtime + "/bus";
+        struct stat st {};
+        if (::stat(socket.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+            return "unix:path=" + socket;
+    }
+    return "disabled:";
+}
+
 bool ChoosesXDisplay(int argc, char** argv) {
     return OptionValue(argc, argv, "-display") != nullptr;
 }
@@ -116,6 +129,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     if (const QByteArray platform = PreferredPlatform();
         !platform.isEmpty() && !ChoosesXDisplay(argc, argv))
         qputenv("QT_QPA_PLATFORM", platform);
+    if (const QByteArray bus = SessionBusAddress(); !bus.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));

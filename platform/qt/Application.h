@@ -23,6 +23,13 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 // display wins wherever the user chose no platform and the session is not X11.
 QByteArray PreferredPlatform();
 
+// The session bus address that MakeApplication hands Qt, or empty to keep the
+// one set. Without one, libdbus would start a bus of its own (autolaunch) that
+// outlives the program: the session's bus is then the user's runtime socket
+// if there is one, and otherwise none at all ("disabled:", which every
+// connection refuses at once), so that the tray is XEmbed only.
+QByteArray SessionBusAddress();
+
 // Whether the display of a platform can be opened: "xcb" with an X display's
 // name, "wayland" with a Wayland socket's.
 using DisplayProbe = std::function<bool(std::string_view platform, const std::string& display)>;

@@ -1,13 +1,12 @@
 #include "NotificationArea.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QMenu>
 #include <QPixmap>
 
 #include "Artwork.h"
 #include "NotifyIconData.h"
+#include "QtTrayChoice.h"
 #include "StatusNotifierItem.h"
 #include "Trace.h"
 #include "TrayHosts.h"
@@ -29,21 +28,18 @@ std::string TipTrace(const QString& tip) {
 
 }  // namespace
 
-bool StatusNotifierHostPresent() {
-    static const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    if (!bus.interface()->isServiceRegistered(kWatcher)) return false;
-    QDBusInterface watcher(kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher, bus);
-    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-
 NotificationArea::NotificationArea(const Artwork& artwork)
     : m_artwork(artwork),
       m_hosts(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
       m_factory([this](TrayKind kind) { return MakeIcon(kind); }),
-      m_probe([this] { return m_hosts->Offer(); }),
-      m_hostDrawsMenu(StatusNotifierHostPresent) {
+      m_probe([this] {
+          TrayOffer offer = m_hosts->Offer();
+          // Qt's icon then goes to the watcher, whose host (if any) the hosts'
+          // look found not drawing: it would be an icon nobody sees.
+          if (QtTrayChoice::Instance().KnownViaBus()) offer.xembed = false;
+          return offer;
+      }),
+      m_hostDrawsMenu([] { return QtTrayChoice::Instance().ViaBus(); }) {
     connect(m_hosts.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
     connect(m_hosts.get(), &TrayHosts::watcherReplaced, this, [this] {
         // A new name registers with the new watcher.
@@ -58,6 +54,21 @@ NotificationArea::~NotificationArea() = default;
 std::unique_ptr<ITrayIcon> NotificationArea::MakeIcon(TrayKind kind) {
     if (kind == TrayKind::StatusNotifier)
         return std::make_unique<StatusNotifierItem>(m_hosts->Bus());
+    QtTrayChoice& choice = QtTrayChoice::Instance();
+    if (!choice.Known()) {
+        // The icon follows Qt's answer; the window does not wait for it.
+        if (!m_waitsForQt) {
+            m_waitsForQt = true;
+            connect(
+                &choice, &QtTrayChoice::known, this,
+                [this] {
+                    m_waitsForQt = false;
+                    PollForArea();
+                },
+                Qt::SingleShotConnection);
+        }
+        return nullptr;
+    }
     return std::make_unique<XEmbedTrayIcon>();
 }
 
@@ -191,8 +202,9 @@ void NotificationArea::PollForArea() {
 }
 
 void NotificationArea::CreateIcon(TrayKind kind) {
-    m_kind = kind;
     m_icon = m_factory(kind);
+    if (!m_icon) return;  // the icon comes with the next look at the trays
+    m_kind = kind;
     m_icon->listener = this;
     m_icon->setIcon(m_picture ? m_artwork.Icon(m_picture) : BlankIcon());
     if (m_hasTip) m_icon->setToolTip(m_tip);

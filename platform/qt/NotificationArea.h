@@ -34,11 +34,6 @@ class ITrayIcon {
     TrayIconListener* listener = nullptr;
 };
 
-// Whether a StatusNotifier host is registered on the session bus, which is
-// how Qt decides, once per run, that its own tray icon is a D-Bus one whose
-// host draws the icon's menu.
-bool StatusNotifierHostPresent();
-
 // Shell_NotifyIconA over the desktop's trays: one icon, identified by the hWnd
 // and uID of its add request, on a StatusNotifierItem host when the session
 // bus has one, else on an XEmbed tray. When its tray goes, the icon waits for
@@ -101,6 +96,7 @@ class NotificationArea : public QObject, private TrayIconListener {
     OfferProbe m_probe;
     std::function<bool()> m_hostDrawsMenu;
     mutable int m_hostDrawsMenuKnown = -1;
+    bool m_waitsForQt = false;
     std::unique_ptr<ITrayIcon> m_icon;
     TrayKind m_kind = TrayKind::None;
     std::unique_ptr<QMenu> m_menu;

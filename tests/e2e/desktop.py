@@ -420,6 +420,49 @@ class LxqtPanel(Panel):
         return ["lxqt-panel"]
 
 
+class KdePanel(Panel):
+    """plasmashell's panel with its system tray, the host, and kded5 beside it, which keeps
+    the watcher (and goes on saying that a host is registered after plasmashell went)."""
+
+    name = "plasmashell"
+    window_class = '"plasmashell"'
+    panel_name = "Plasma"
+    # kded5 and the daemons plasmashell will not start without, started by the bus.
+    services = ["org.kde.kded5", "org.kde.ActivityManager", "org.kde.kglobalaccel"]
+    kded = None
+
+    def configure(self):
+        if self.kded and self.kded.poll() is None:
+            return
+        self.kded = self.session.spawn(["kded5"], env=self.bus.env)
+        wait_for(lambda: "org.kde.kded5" in self.bus.names(), 60, "kded5 on the bus")
+        # The session's start loads it; plasmashell's tray asks for it too late.
+        self.bus.call("org.kde.kded5", "/kded", "org.kde.kded5.loadModule", "statusnotifierwatcher")
+        wait_for(self.bus.watcher, 20, "kded5's StatusNotifierWatcher")
+
+    def argv(self):
+        return ["plasmashell", "--no-respawn"]
+
+    def host_name(self):
+        return f"org.kde.StatusNotifierHost-{self.proc.pid}" if self.proc else None
+
+    def start(self):
+        self.configure()
+        # No GL under Xvfb: Qt Quick draws in software. No crash dialog when it is killed.
+        env = dict(self.bus.env, QT_QUICK_BACKEND="software", LIBGL_ALWAYS_SOFTWARE="1",
+                   KDE_DEBUG="1")
+        self.proc = self.session.spawn(self.argv(), env=env)
+        started = time.monotonic()
+        try:
+            wait_for(lambda: self.proc.poll() is None and self.host_name() in self.bus.names()
+                     and self.strip(), 90, "plasmashell's host name and its panel")
+        except Failure as e:
+            raise Failure(f"{e}\n  plasmashell: {self.session.output('plasmashell')}")
+        log(f"plasmashell is the host ({self.host_name()}) after "
+            f"{time.monotonic() - started:.1f} s; kded5 keeps the watcher")
+        return started
+
+
 def icon_box(display, strip, path):
     """Where the program's icon shows in the strip, from a screenshot kept at path, or None."""
     display.screenshot(path, strip)

@@ -14,8 +14,8 @@ import types
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (APP_CLASS, WINDOW_TITLE, Display, Failure, Namespace, Program,  # noqa: E402
                      log, main, require, wait_for)
-from desktop import (TIP, TRAFFIC, Bus, LxqtPanel, TipHistory, XfcePanel,  # noqa: E402
-                     desktop_env, icon_box, read_text)
+from desktop import (TIP, TRAFFIC, Bus, KdePanel, LxqtPanel, TipHistory,  # noqa: E402
+                     XfcePanel, desktop_env, icon_box, read_text)
 
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -23,7 +23,7 @@ HIDE_BUTTON = (5160, 240, 1215, 375)
 REST_S = 6
 # The tip shown must have been the program's own at some moment this recently.
 FRESH_S = 1.0
-PANELS = {"xfce4-panel": XfcePanel, "lxqt-panel": LxqtPanel}
+PANELS = {"xfce4-panel": XfcePanel, "lxqt-panel": LxqtPanel, "plasmashell": KdePanel}
 XEMBED = ("tint2", "trayer")
 
 parser = argparse.ArgumentParser()

@@ -13,8 +13,8 @@ import types
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program,  # noqa: E402
                      grouped_number, log, main, require, wait_for)
-from desktop import (TIP, Bus, LxqtPanel, XfcePanel, desktop_env, icon_box,  # noqa: E402
-                     read_text)
+from desktop import (TIP, Bus, KdePanel, LxqtPanel, XfcePanel, desktop_env,  # noqa: E402
+                     icon_box, read_text)
 
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -28,7 +28,7 @@ for i in range({count}):
     s.sendto(b"quillmere" * 20, ("127.0.0.1", 9))
     time.sleep(0.1)
 """
-PANELS = {"xfce4-panel": XfcePanel, "lxqt-panel": LxqtPanel}
+PANELS = {"xfce4-panel": XfcePanel, "lxqt-panel": LxqtPanel, "plasmashell": KdePanel}
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)

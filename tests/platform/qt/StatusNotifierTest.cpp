@@ -17,6 +17,7 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "RecordingForm.h"
 #include "SniTypes.h"
 #include "TipPacer.h"
+#include "TrayHosts.h"
 #include "TrayListener.h"
 
 namespace {
@@ -75,6 +77,36 @@ class FakeWatcher : public QObject, protected QDBusContext {
         registrations.push_back({service, message().service()});
     }
     Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString&) {}
+};
+
+// The watcher's object: passes calls to the watcher, or, while silent, takes
+// them and never answers, as a stopped panel does.
+class SilentWhenAsked : public QDBusVirtualObject {
+  public:
+    bool silent = false;
+    int swallowed = 0;
+    FakeWatcher* watcher = nullptr;
+    QDBusConnection* bus = nullptr;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
+        if (silent) {
+            ++swallowed;
+            return true;
+        }
+        QVariantList out;
+        if (m.member() == "Get" &&
+            m.arguments().value(1).toString() == "IsStatusNotifierHostRegistered")
+            out << QVariant::fromValue(QDBusVariant(watcher->host));
+        else if (m.member() == "Get" &&
+                 m.arguments().value(1).toString() == "RegisteredStatusNotifierItems")
+            out << QVariant::fromValue(QDBusVariant(watcher->items()));
+        else if (m.member() == "RegisterStatusNotifierItem")
+            watcher->registrations.push_back({m.arguments().value(0).toString(), m.service()});
+        else if (m.member() != "RegisterStatusNotifierHost")
+            return bus->send(m.createErrorReply(QDBusError::UnknownMethod, m.member()));
+        return bus->send(m.createReply(out));
+    }
 };
 
 // What reaches the toolkit from the tray.
@@ -161,7 +193,7 @@ class StatusNotifier : public ::testing::Test {
 
     // The watcher on a connection of its own, as a host's would be; a second
     // one may take its name over.
-    void StartWatcher(bool replacing = false, bool withHost = true) {
+    void StartWatcher(bool replacing = false, bool withHost = true, bool silent = false) {
         if (replacing) {
             oldWatcherBus = std::move(watcherBus);
             oldWatcher = std::move(watcher);
@@ -171,9 +203,18 @@ class StatusNotifier : public ::testing::Test {
             QStringLiteral("watcher%1").arg(++connections)));
         watcher = std::make_unique<FakeWatcher>();
         watcher->host = withHost;
-        ASSERT_TRUE(watcherBus->registerObject(
-            "/StatusNotifierWatcher", watcher.get(),
-            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties));
+        silentWatcher.silent = silent;
+        silentWatcher.swallowed = 0;
+        silentWatcher.watcher = watcher.get();
+        silentWatcher.bus = watcherBus.get();
+        if (silent) {
+            ASSERT_TRUE(
+                watcherBus->registerVirtualObject("/StatusNotifierWatcher", &silentWatcher));
+        } else {
+            ASSERT_TRUE(watcherBus->registerObject(
+                "/StatusNotifierWatcher", watcher.get(),
+                QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties));
+        }
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
             watcherBus->interface()->registerService(
                 kWatcherName,
@@ -183,8 +224,30 @@ class StatusNotifier : public ::testing::Test {
         ASSERT_EQ(reply.value(), QDBusConnectionInterface::ServiceRegistered);
     }
 
+    // A host's own connection, under a host's bus name.
+    void StartHost() {
+        hostBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+            QString::fromLocal8Bit(std::getenv("DBUS_SESSION_BUS_ADDRESS")),
+            QStringLiteral("host%1").arg(++connections)));
+        hostName = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(connections);
+        ASSERT_TRUE(hostBus->registerService(hostName));
+    }
+    void StopHost() {
+        if (!hostBus) return;
+        QDBusConnection::disconnectFromBus(hostBus->name());
+        hostBus.reset();
+    }
+    // The host registers with the watcher, which tells its clients; they look.
+    void HostRegisters() {
+        ASSERT_TRUE(watcherBus->send(QDBusMessage::createSignal(
+            "/StatusNotifierWatcher", kWatcherName, "StatusNotifierHostRegistered")));
+        SpinFor(qm::qt::TrayHosts::kAnswerMs);
+    }
+
     void StopWatcher() {
+        StopHost();
         if (!watcherBus) return;
+        watcherBus->unregisterObject("/StatusNotifierWatcher");
         watcherBus->unregisterService(kWatcherName);
         QDBusConnection::disconnectFromBus(watcherBus->name());
         watcherBus.reset();
@@ -227,7 +290,9 @@ class StatusNotifier : public ::testing::Test {
     qm::qt::Artwork artwork;
     RecordingListener listener;
     std::unique_ptr<NotificationArea> area;
-    std::unique_ptr<QDBusConnection> watcherBus, oldWatcherBus;
+    std::unique_ptr<QDBusConnection> watcherBus, oldWatcherBus, hostBus;
+    QString hostName;
+    SilentWhenAsked silentWatcher;
     std::unique_ptr<FakeWatcher> watcher, oldWatcher;
 };
 
@@ -279,6 +344,95 @@ TEST_F(StatusNotifier, AWatcherWithoutAHostIsNoTrayUntilAHostComes) {
         << "the last host went and nobody was told";
     EXPECT_EQ(listener.events, std::vector<std::string>{"tray gone"});
     EXPECT_FALSE(area->Available());
+}
+
+// kded5 keeps the watcher after plasmashell, its only host, has gone, and
+// goes on saying that a host is registered: the host's own name tells.
+TEST_F(StatusNotifier, AHostThatGoesIsSeenGoneByItsNameWhateverTheWatcherSays) {
+    StartWatcher();  // says a host is there, always
+    ASSERT_NE(Add(4, "Bytes received: 1 Bytes sent: 2"), 0);
+    ASSERT_TRUE(Registered(1));
+    StartHost();
+    HostRegisters();
+
+    struct Case {
+        const char* name;
+        bool signalled;  // the watcher says StatusNotifierHostUnregistered
+    };
+    const Case cases[] = {{"a watcher that says nothing", false},
+                          {"a watcher that signals but still says true", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.events.clear();
+        StopHost();
+        if (c.signalled) {
+            ASSERT_TRUE(watcherBus->send(QDBusMessage::createSignal(
+                "/StatusNotifierWatcher", kWatcherName, "StatusNotifierHostUnregistered")));
+        }
+        ASSERT_TRUE(SpinUntil([&] { return !listener.events.empty(); }, 3000))
+            << "the host's name went and nobody was told";
+        EXPECT_EQ(listener.events, std::vector<std::string>{"tray gone"});
+        EXPECT_FALSE(area->Available()) << "a window hidden now could not be found again";
+        EXPECT_TRUE(area->Pending());
+
+        // A new host takes a name and registers: the icon goes to it.
+        const std::size_t before = watcher->registrations.size();
+        StartHost();
+        HostRegisters();
+        ASSERT_TRUE(Registered(before + 1)) << "the new host got no item";
+        EXPECT_TRUE(area->Available());
+        EXPECT_EQ(area->Kind(), qm::qt::TrayKind::StatusNotifier);
+    }
+}
+
+// A watcher whose panel is stopped (SIGSTOP) takes calls and never answers.
+TEST_F(StatusNotifier, AWatcherThatNeverAnswersIsPassedOver) {
+    StartWatcher(false, true, /*silent=*/true);
+    area = std::make_unique<NotificationArea>(artwork);  // looks while the watcher is silent
+    area->SetListener(&listener);
+    ASSERT_NE(Add(4, "Bytes received: 1 Bytes sent: 2"), 0);
+    EXPECT_FALSE(area->Available()) << "a silent watcher taken for a tray";
+    EXPECT_TRUE(area->Pending());
+    SpinFor(qm::qt::TrayHosts::kAnswerMs + 500);
+    EXPECT_TRUE(silentWatcher.swallowed > 0) << "the watcher was never asked";
+    EXPECT_TRUE(watcher->registrations.empty());
+    EXPECT_FALSE(area->Available());
+
+    // The panel resumes: asked again, it answers, and gets the icon.
+    silentWatcher.silent = false;
+    using qm::qt::TrayHosts;
+    ASSERT_TRUE(SpinUntil([&] { return !watcher->registrations.empty(); },
+                          2 * (TrayHosts::kAskAgainMs + TrayHosts::kLateAnswerMs)))
+        << "the resumed watcher got no item";
+    EXPECT_TRUE(area->Available());
+    EXPECT_TRUE(listener.events.empty()) << "no tray had gone";
+}
+
+TEST(HostDrawsItems, CountsTheHostsByTheirNamesOnceAWatcherHadThem) {
+    struct Case {
+        const char* name;
+        qm::qt::HostSurvey survey;
+        bool namesOnly;
+        bool draws;
+    };
+    using qm::qt::HostSurvey;
+    const QStringList one{"org.kde.StatusNotifierHost-42"};
+    const QStringList two{"org.kde.StatusNotifierHost-42", "org.kde.StatusNotifierHost-43"};
+    const Case cases[] = {
+        {"a watcher that does not answer", {false, true, false, one, 1}, false, false},
+        {"a watcher that is its own host", {true, true, false, {}, 0}, false, true},
+        {"a watcher that says no", {true, false, false, {}, 0}, false, false},
+        {"a host by name", {true, true, false, one, 1}, false, true},
+        {"a host by name that the watcher denies", {true, false, false, one, 1}, false, true},
+        {"a stopped host", {true, true, false, one, 0}, false, false},
+        {"one of two hosts stopped", {true, true, false, two, 1}, true, true},
+        {"the hosts' names gone", {true, true, false, {}, 0}, true, false},
+        {"kded5's watcher, never with a host", {true, true, true, {}, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qm::qt::HostDrawsItems(c.survey, c.namesOnly), c.draws);
+    }
 }
 
 TEST_F(StatusNotifier, AWatcherThatTakesOverTheNameGetsTheItemToo) {

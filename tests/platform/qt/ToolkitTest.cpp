@@ -5,13 +5,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -430,6 +436,56 @@ TEST(Application, TakesAWaylandDisplayNativelyUnlessTheUserOrTheSessionSaysOther
         EXPECT_EQ(qm::qt::PreferredPlatform().toStdString(), c.chosen);
     }
     for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            unsetenv(names[i]);
+        else
+            setenv(names[i], saved[i].constData(), 1);
+    }
+}
+
+TEST(Application, NeverLetsTheBusLookUpStartABusOfItsOwn) {
+    QTemporaryDir withSocket, withoutSocket;
+    ASSERT_TRUE(withSocket.isValid() && withoutSocket.isValid());
+    const QByteArray socket = withSocket.filePath("bus").toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    QFile plain(withoutSocket.filePath("bus"));  // a file of that name is no bus
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    struct Case {
+        const char* name;
+        const char* address;  // DBUS_SESSION_BUS_ADDRESS, null: unset
+        QByteArray runtime;   // XDG_RUNTIME_DIR, empty: unset
+        QByteArray handed;    // what Qt is given, empty: the address as it stands
+    };
+    const Case cases[] = {
+        {"the session's own address", "unix:path=/run/user/1000/bus", {}, {}},
+        {"the runtime socket", nullptr, withSocket.path().toLocal8Bit(), "unix:path=" + socket},
+        {"an empty address and the runtime socket", "", withSocket.path().toLocal8Bit(),
+         "unix:path=" + socket},
+        {"a runtime folder without a socket", nullptr, withoutSocket.path().toLocal8Bit(),
+         "disabled:"},
+        {"no runtime folder", nullptr, {}, "disabled:"},
+    };
+    const QByteArray saved[] = {qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.address)
+            setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (c.runtime.isEmpty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", c.runtime.constData(), 1);
+        EXPECT_EQ(qm::qt::SessionBusAddress().toStdString(), c.handed.toStdString());
+    }
+    ::close(fd);
+    const char* names[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    for (int i = 0; i < 2; ++i) {
         if (saved[i].isNull())
             unsetenv(names[i]);
         else
