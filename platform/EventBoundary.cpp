@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "NotifyIconData.h"
 #include "Toolkit.h"
@@ -19,21 +20,42 @@ std::string& Last() {
     static std::string last;
     return last;
 }
+EventErrorReporter& Reporter() {
+    static EventErrorReporter reporter;
+    return reporter;
+}
+
+void Report(const char* handler, const std::string& what) {
+    std::string message = std::string(handler) + ": " + what;
+    Last() = message;
+    // A failing refresh would otherwise repeat itself five times a second.
+    if (!Seen().insert(message).second) return;
+    std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+    // A copy: the reporter may run a message loop, in which it may be replaced.
+    if (const EventErrorReporter reporter = Reporter()) {
+        try {
+            reporter(handler, what);
+        } catch (...) {
+            // Already on standard error; nothing more can be done for it.
+        }
+    }
+}
 }  // namespace
 
-void RaiseEvent(const char* handler, const std::function<void()>& body) {
+bool RaiseEvent(const char* handler, const std::function<void()>& body) {
     try {
         body();
+        return true;
     } catch (const std::exception& e) {
-        std::string message = std::string(handler) + ": " + e.what();
-        Last() = message;
-        // A failing refresh would otherwise repeat itself five times a second.
-        if (Seen().insert(message).second) std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+        Report(handler, e.what());
     } catch (...) {
-        std::string message = std::string(handler) + ": unknown error";
-        Last() = message;
-        if (Seen().insert(message).second) std::fprintf(stderr, "quillmere: %s\n", message.c_str());
+        Report(handler, "unknown error");
     }
+    return false;
+}
+
+EventErrorReporter SetEventErrorReporter(EventErrorReporter reporter) {
+    return std::exchange(Reporter(), std::move(reporter));
 }
 
 const std::string& LastEventError() {

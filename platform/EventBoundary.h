@@ -5,13 +5,19 @@
 #include <string>
 
 // Where an error that escapes a handler stops: written once to standard error,
-// and the program goes on.
+// shown once by the reporter when a toolkit has set one, and the program goes
+// on. Returns whether the body ran to its end.
 namespace qm {
 
 class FormHandlers;
 class IToolkit;
 
-void RaiseEvent(const char* handler, const std::function<void()>& body);
+bool RaiseEvent(const char* handler, const std::function<void()>& body);
+
+// Shows the user an error that escaped a handler; what is the error's own text.
+using EventErrorReporter = std::function<void(const char* handler, const std::string& what)>;
+// Sets the reporter (an empty one: none) and returns the one it replaces.
+EventErrorReporter SetEventErrorReporter(EventErrorReporter reporter);
 
 // The messages written so far, for tests.
 const std::string& LastEventError();

@@ -2,6 +2,7 @@
 // window goes. Builds the Win32 toolkit and the system's seams and hands them
 // to the window.
 #include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ constexpr char kHelp[] =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 the window was closed, 2 bad usage.\n";
+    "Exit status: 0 the window was closed, 1 an error stopped it (shown in a\n"
+    "message box), 2 bad usage.\n";
 
 // The answer to the command line, or none when the window is to start.
 std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args) {
@@ -81,10 +83,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Show(*answer);
         return answer->exit;
     }
-    qm::win::Win32Toolkit toolkit;
-    qm::frmInterfaces form(toolkit,
-                           qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),
-                                     qm::win::MakeAnsiDecoder()},
-                           qm::win::MakeDateTimeText());
-    return toolkit.Run(form);
+    // What fails before or after the window's handlers (the window class, the
+    // window itself) has no handler to stop at: it is shown here, and the
+    // program ends with 1.
+    try {
+        qm::win::Win32Toolkit toolkit;
+        qm::frmInterfaces form(toolkit,
+                               qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),
+                                         qm::win::MakeAnsiDecoder()},
+                               qm::win::MakeDateTimeText());
+        return toolkit.Run(form);
+    } catch (const std::exception& e) {
+        qm::win::ShowErrorBox(std::string("Quillmere cannot start: ") + e.what());
+    } catch (...) {
+        qm::win::ShowErrorBox("Quillmere cannot start: unknown error");
+    }
+    return 1;
 }

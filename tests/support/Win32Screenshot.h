@@ -13,12 +13,11 @@
 // Returns the file written, or an empty text.
 namespace qm::test {
 
-inline std::string SaveWindowShot(HWND window, const std::string& name) {
+// A part of the screen, in screen coordinates.
+inline std::string SaveScreenShot(const RECT& r, const std::string& name) {
     const char* folder = std::getenv("QM_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0' || window == nullptr) return {};
+    if (folder == nullptr || *folder == '\0') return {};
     CreateDirectoryA(folder, nullptr);
-    RECT r{};
-    if (!GetWindowRect(window, &r)) return {};
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return {};
 
@@ -55,6 +54,12 @@ inline std::string SaveWindowShot(HWND window, const std::string& name) {
     out.write(reinterpret_cast<const char*>(pixels.data()),
               static_cast<std::streamsize>(pixels.size()));
     return out ? path : std::string();
+}
+
+inline std::string SaveWindowShot(HWND window, const std::string& name) {
+    RECT r{};
+    if (window == nullptr || !GetWindowRect(window, &r)) return {};
+    return SaveScreenShot(r, name);
 }
 
 }  // namespace qm::test

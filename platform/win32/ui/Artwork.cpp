@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ResourceIds.h"
-#include "User32.h"
+#include "SystemMetrics.h"
 
 namespace qm::win {
 
@@ -22,15 +22,9 @@ HICON LoadIconAt(HINSTANCE instance, int id, int size) {
     return icon;
 }
 
-int MetricAt(int index, UINT dpi) {
-    using ForDpi = int(WINAPI*)(int, UINT);
-    static const auto forDpi = UserEntry<ForDpi>("GetSystemMetricsForDpi");
-    return forDpi ? forDpi(index, dpi) : MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), 96);
-}
-
 }  // namespace
 
-Artwork::Artwork(HINSTANCE instance, UINT dpi) {
+Artwork::Artwork(HINSTANCE instance, UINT dpi) : m_instance(instance) {
     m_pictures = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR24 | ILC_MASK, kCount, 0);
     if (!m_pictures) throw std::runtime_error("cannot create an image list");
     for (int n = 1; n <= kCount; ++n) {
@@ -41,24 +35,57 @@ Artwork::Artwork(HINSTANCE instance, UINT dpi) {
         ImageList_AddMasked(m_pictures, bitmap, kMaskColour);
         DeleteObject(bitmap);
     }
-    const int small = MetricAt(SM_CXSMICON, dpi);
-    for (int n = 1; n <= kCount; ++n)
-        m_tray[n - 1] = LoadIconAt(instance, QM_IDI_TRAY1 + n - 1, small);
-    m_windowSmall = LoadIconAt(instance, QM_IDI_WINDOW, small);
-    m_windowLarge = LoadIconAt(instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
+    try {
+        SetDpi(dpi);
+    } catch (...) {
+        for (Icons& icons : m_sets) Free(icons);
+        ImageList_Destroy(m_pictures);
+        throw;
+    }
+}
+
+void Artwork::SetDpi(UINT dpi) {
+    for (std::size_t i = 0; i < m_sets.size(); ++i) {
+        if (m_sets[i].dpi == dpi) {
+            m_current = i;
+            return;
+        }
+    }
+    Icons icons;
+    icons.dpi = dpi;
+    try {
+        const int small = MetricAt(SM_CXSMICON, dpi);
+        for (int n = 1; n <= kCount; ++n)
+            icons.tray[n - 1] = LoadIconAt(m_instance, QM_IDI_TRAY1 + n - 1, small);
+        icons.windowSmall = LoadIconAt(m_instance, QM_IDI_WINDOW, small);
+        icons.windowLarge = LoadIconAt(m_instance, QM_IDI_WINDOW, MetricAt(SM_CXICON, dpi));
+    } catch (...) {
+        Free(icons);
+        throw;
+    }
+    m_sets.push_back(icons);
+    m_current = m_sets.size() - 1;
+}
+
+void Artwork::Free(Icons& icons) {
+    for (HICON& icon : icons.tray) {
+        if (icon) DestroyIcon(icon);
+        icon = nullptr;
+    }
+    for (HICON* icon : {&icons.windowSmall, &icons.windowLarge}) {
+        if (*icon) DestroyIcon(*icon);
+        *icon = nullptr;
+    }
 }
 
 Artwork::~Artwork() {
-    for (HICON icon : m_tray)
-        if (icon) DestroyIcon(icon);
-    if (m_windowSmall) DestroyIcon(m_windowSmall);
-    if (m_windowLarge) DestroyIcon(m_windowLarge);
+    for (Icons& icons : m_sets) Free(icons);
     if (m_pictures) ImageList_Destroy(m_pictures);
 }
 
 HICON Artwork::TrayIcon(int n) const {
     CheckIndex(n);
-    return m_tray[n - 1];
+    return m_sets[m_current].tray[n - 1];
 }
 
 void Artwork::DrawPicture(HDC dc, const RECT& box, int n, COLORREF background) const {
@@ -88,8 +115,10 @@ std::uint32_t Artwork::IconHandle(int n) const {
 }
 
 int Artwork::IconOfHandle(std::uint32_t handle) const {
-    for (int n = 1; n <= kCount; ++n)
-        if (handle != 0 && ToHandle32(m_tray[n - 1]) == handle) return n;
+    if (handle == 0) return 0;
+    for (const Icons& icons : m_sets)
+        for (int n = 1; n <= kCount; ++n)
+            if (ToHandle32(icons.tray[n - 1]) == handle) return n;
     return 0;
 }
 

@@ -8,6 +8,10 @@ namespace qm::win::design {
 using namespace qm::design;
 using qm::design::ToPixels;
 
+// The fewest pixels of average character width a narrowed cell font keeps:
+// below it GDI's narrowed faces have no room for their strokes.
+inline constexpr int kCellLegibleAverageWidth = 6;
+
 struct Pixels {
     int left;
     int top;

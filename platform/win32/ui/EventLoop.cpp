@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <windowsx.h>
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -7,6 +11,21 @@
 #include "Trace.h"
 
 namespace qm::win {
+
+namespace {
+
+// A real pointer movement comes through the queue with the input's own
+// position. The shell's callback is sent from the shell's thread, or carries
+// the number of a mouse message where that position would be.
+bool FromThePointer(HWND hwnd, LPARAM lParam) {
+    if (InSendMessageEx(nullptr) != ISMEX_NOSEND) return false;
+    const DWORD at = GetMessagePos();
+    POINT pt{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    ScreenToClient(hwnd, &pt);
+    return pt.x == GET_X_LPARAM(lParam) && pt.y == GET_Y_LPARAM(lParam);
+}
+
+}  // namespace
 
 void Win32Toolkit::Impl::Raise(const char* name, void (FormHandlers::*handler)()) {
     if (!form || unloaded) return;
@@ -54,8 +73,35 @@ void Win32Toolkit::Impl::OnComboNotification(int code) {
         case CBN_SELENDCANCEL:
             comboPicked = false;
             break;
+        case CBN_DROPDOWN:
+            W().FitDroppedList();
+            // The list shows once this returns.
+            PostMessageW(Hwnd(), kDroppedListShown, 0, 0);
+            break;
         default:
             break;
+    }
+}
+
+void Win32Toolkit::Impl::FollowTray() {
+    if (!window || window->Destroyed()) return;
+    // Started once: setting it again on every refresh would put it off for ever.
+    if (tray->AddPending() == retrying) return;
+    retrying = !retrying;
+    if (retrying)
+        SetTimer(Hwnd(), kTrayRetryId, NotificationArea::kRetryMs, nullptr);
+    else
+        KillTimer(Hwnd(), kTrayRetryId);
+}
+
+void Win32Toolkit::Impl::OnTaskbarCreated() {
+    tray->TaskbarCreated();
+    FollowTray();
+    // Hidden with no icon to bring it back: on the taskbar instead, minimized.
+    HWND h = Hwnd();
+    if (loaded && !unloaded && !tray->Present() && !IsWindowVisible(h)) {
+        if (TraceOn()) TraceLine("window back minimized");
+        ShowWindow(h, SW_SHOWMINNOACTIVE);
     }
 }
 
@@ -68,13 +114,19 @@ bool Win32Toolkit::Impl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, L
 
 bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (taskbarCreated != 0 && message == taskbarCreated) {
-        tray->TaskbarCreated();
+        OnTaskbarCreated();
         return false;
     }
     switch (message) {
         case WM_TIMER:
-            if (wParam != kTimer1Id) return false;
-            OnTick();
+            if (wParam == kTrayRetryId) {
+                tray->RetryAdd();
+                FollowTray();
+            } else if (wParam == kTimer1Id) {
+                OnTick();
+            } else {
+                return false;
+            }
             result = 0;
             return true;
         case WM_COMMAND: {
@@ -92,6 +144,10 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             result = 0;
             return true;
         }
+        case kDroppedListShown:
+            W().KeepDroppedListOnScreen();
+            result = 0;
+            return true;
         case kComboPicked:
             // The list has closed on a new choice.
             if (!comboPicked) return true;
@@ -99,6 +155,12 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             ComboChosen();
             result = 0;
             return true;
+        case WM_DPICHANGED:
+            // The window has laid itself out; its icons and the tray's follow.
+            artwork->SetDpi(HIWORD(wParam));
+            window->SetArtwork(artwork.get());
+            tray->IconsChanged();
+            return false;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED)
                 OnStateChange(WindowState::Minimized);
@@ -108,8 +170,11 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
         case WM_MOUSEMOVE: {
             // Only the shell's callback (uCallbackMessage 512 is this message)
             // reaches the event: a real pointer movement over the window at
-            // column 514 or 517 would otherwise restore it or open the menu.
-            if (!tray->IsCallback(message, wParam, lParam)) return false;
+            // column 514 or 517 would otherwise restore it or open the menu,
+            // and one with the left button held on the top row (wParam 1,
+            // the icon's uID) looks like the callback in every field.
+            if (!tray->IsCallback(message, wParam, lParam) || FromThePointer(Hwnd(), lParam))
+                return false;
             if (TraceOn()) TraceLine("callback " + std::to_string(static_cast<UINT>(lParam)));
             if (!form || unloaded) return false;
             DeliverShellCallback(*form, W().TwipsPerPixel(), message,
@@ -125,6 +190,8 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             return true;
         case WM_DESTROY:
             KillTimer(Hwnd(), kTimer1Id);
+            KillTimer(Hwnd(), kTrayRetryId);
+            retrying = false;
             if (loopRunning) PostQuitMessage(0);
             return false;
         default:
@@ -133,24 +200,43 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
 }
 
 int Win32Toolkit::Run(FormHandlers& form) {
+    Impl& d = *m_impl;
+    // A program with a window shows its errors: standard error is read by nobody.
+    int errors = 0;
+    const EventErrorReporter before =
+        SetEventErrorReporter([&d, &errors](const char* handler, const std::string& what) {
+            ++errors;
+            HWND owner = d.window && !d.window->Destroyed() ? d.window->Window() : nullptr;
+            if (std::string(handler) == "Form_Load")
+                ErrorBoxOver(owner, "Quillmere cannot start: " + what);
+            else
+                ErrorBoxOver(owner, "Quillmere: " + what + " (" + handler + ")");
+        });
+    struct Restore {
+        const EventErrorReporter& before;
+        ~Restore() { SetEventErrorReporter(before); }
+    } restore{before};
+
     Create(form);
-    Load();
-    if (!m_impl->unloaded) {
-        m_impl->loopRunning = true;
+    // A window that could not load is no program to go on with: its unload
+    // takes away what it made (the tray icon), and the loop never runs.
+    if (!Load()) Unload();
+    if (!d.unloaded && d.window && !d.window->Destroyed()) {
+        d.loopRunning = true;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             // Tab, the arrow keys and the access keys, as in a dialog.
-            FormWindow* w = m_impl->window.get();
+            FormWindow* w = d.window.get();
             if (w && !w->Destroyed() && IsDialogMessageW(w->Window(), &msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        m_impl->loopRunning = false;
+        d.loopRunning = false;
     }
-    m_impl->rows.list = nullptr;
-    m_impl->rows.window = nullptr;
-    m_impl->window.reset();
-    return 0;
+    d.rows.list = nullptr;
+    d.rows.window = nullptr;
+    d.window.reset();
+    return errors > 0 ? 1 : 0;
 }
 
 }  // namespace qm::win

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Artwork.h"
+#include "SystemMetrics.h"
 #include "User32.h"
 
 namespace qm::win {
@@ -16,13 +17,14 @@ using namespace design;
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"QuillmereFrmInterfaces";
 // No WS_CLIPCHILDREN: the window paints the inside of its frames, which
 // group boxes leave to their parent.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
 // Items the drop-down list shows before it scrolls.
 constexpr int kComboVisibleItems = 12;
+// What the open list keeps beside an entry's text, each side, at 96 dpi.
+constexpr int kDroppedTextMargin = 3;
 
 HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
@@ -37,7 +39,7 @@ void RegisterClassOnce() {
         wc.hInstance = Instance();
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kClassName;
+        wc.lpszClassName = kWindowClass;
         if (!RegisterClassExW(&wc)) throw std::runtime_error("cannot register the window class");
         return true;
     }();
@@ -85,22 +87,14 @@ HFONT FittedDesignFont(const wchar_t* face, UINT dpi, double twipsPerPixel) {
 
 // The system's message font at dpi: what a window without a font of its own uses.
 HFONT DefaultFont(UINT dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    static const auto forDpi = UserEntry<ForDpi>("SystemParametersInfoForDpi");
-    if (forDpi) {
-        forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
-    } else {
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    const LOGFONTW font = MessageFontAt(dpi);
+    return CreateFontIndirectW(&font);
 }
 
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
-    HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0,
-                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id,
+           DWORD exStyle = 0) {
+    HWND h = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0,
+                             0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              Instance(), nullptr);
     if (!h) throw std::runtime_error("cannot create a control");
     return h;
@@ -137,7 +131,7 @@ UINT DpiOf(HWND hwnd) {
 
 FormWindow::FormWindow(Handler handler) : m_handler(std::move(handler)) {
     RegisterClassOnce();
-    m_hwnd = CreateWindowExW(kExStyle, kClassName, L"Network Interfaces Information", kStyle,
+    m_hwnd = CreateWindowExW(kExStyle, kWindowClass, L"Network Interfaces Information", kStyle,
                              CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, Instance(),
                              nullptr);
     if (!m_hwnd) throw std::runtime_error("cannot create the window");
@@ -159,11 +153,15 @@ void FormWindow::Destroy() {
 }
 
 void FormWindow::CreateControls() {
-    // In the design's tab order, which is the z-order too.
+    // In the design's tab order, which is the z-order too: the dialog manager
+    // takes a frame's access key to the control after it ("&Select Interface"
+    // to Combo1). A frame is transparent, so that it neither clips the
+    // controls inside it nor hides them.
+    const DWORD frame = WS_EX_TRANSPARENT;
     Child(m_hwnd, WC_BUTTONW, L"&Hide", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdHide);
-    Child(m_hwnd, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1);
+    Child(m_hwnd, WC_BUTTONW, L"&Select Interface", BS_GROUPBOX, kIdFrame1, frame);
     Child(m_hwnd, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdCombo1);
-    Child(m_hwnd, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2);
+    Child(m_hwnd, WC_BUTTONW, L"Interface Information", BS_GROUPBOX, kIdFrame2, frame);
     HWND lv = Child(
         m_hwnd, WC_LISTVIEWW, L"",
         WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
@@ -183,7 +181,7 @@ void FormWindow::CreateControls() {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SetWindowSubclass(lv, &FormWindow::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
-    Child(m_hwnd, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3);
+    Child(m_hwnd, WC_BUTTONW, L"Traffic Summary", BS_GROUPBOX, kIdFrame3, frame);
     const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     Child(m_hwnd, WC_STATICW, L"Bytes received:", label, kIdLabel1);
     Child(m_hwnd, WC_STATICW, L"Bytes sent:", label, kIdLabel2);
@@ -192,11 +190,6 @@ void FormWindow::CreateControls() {
     Child(m_hwnd, WC_BUTTONW, L"E&xit", WS_TABSTOP | BS_PUSHBUTTON, kIdCmdExit);
     Child(m_hwnd, WC_STATICW, L"", SS_OWNERDRAW, kIdImage1);
     SendMessageW(Control(kIdCombo1), CB_SETMINVISIBLE, kComboVisibleItems, 0);
-    // The frames go below everything, so that the controls inside them draw
-    // on top; a frame takes no focus, so the tab order stays as it is.
-    for (ControlId id : {kIdFrame1, kIdFrame2, kIdFrame3})
-        SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void FormWindow::MakeFonts() {
@@ -217,7 +210,10 @@ void FormWindow::MakeFonts() {
     LOGFONTW lf{};
     GetObjectW(m_tahoma, sizeof(lf), &lf);
     const LONG normal = metrics.tmAveCharWidth;
-    const LONG narrowest = (normal * kCellMinimumStretch + 99) / 100;
+    // Never below a legible width: at five pixels of average width D turns
+    // into O and 0 into a slashed one; the tip shows such a cell whole instead.
+    const LONG narrowest =
+        std::max<LONG>((normal * kCellMinimumStretch + 99) / 100, kCellLegibleAverageWidth);
     for (lf.lfWidth = normal - 1; lf.lfWidth >= narrowest && lf.lfWidth > 0; --lf.lfWidth) {
         HFONT f = CreateFontIndirectW(&lf);
         if (!f) throw std::runtime_error("cannot create a font");
@@ -240,6 +236,76 @@ void FormWindow::PlaceControl(ControlId id, const Twips& frame, const Twips& pla
                  TwipsPerPixel());
     SetWindowPos(Control(id), nullptr, p.left, p.top, p.width, p.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::SizeComboField() {
+    // The closed field is as high as its font makes it unless told: the
+    // design's height is what it must be, on every screen.
+    HWND combo = Control(kIdCombo1);
+    const int want = Pixels(kCombo1.height);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT r;
+        GetWindowRect(combo, &r);
+        const int off = want - (r.bottom - r.top);
+        if (off == 0) return;
+        const auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+        if (field + off <= 0) return;
+        SendMessageW(combo, CB_SETITEMHEIGHT, WPARAM(-1), field + off);
+    }
+}
+
+void FormWindow::FitDroppedList() {
+    HWND combo = Control(kIdCombo1);
+    const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    HDC dc = GetDC(combo);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    std::wstring text;
+    for (int i = 0; i < count; ++i) {
+        const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (n <= 0) continue;
+        text.assign(static_cast<std::size_t>(n) + 1, L'\0');
+        const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                         reinterpret_cast<LPARAM>(text.data()));
+        SIZE size{};
+        if (got > 0 && GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(got), &size))
+            widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(combo, dc);
+    // The list's margins beside the text, its border, and its scroll bar when
+    // it holds more than it shows.
+    int extra = 2 * MulDiv(kDroppedTextMargin, static_cast<int>(m_dpi), 96) +
+                2 * MetricAt(SM_CXEDGE, m_dpi);
+    if (count > kComboVisibleItems) extra += MetricAt(SM_CXVSCROLL, m_dpi);
+    RECT field;
+    GetWindowRect(combo, &field);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(combo, MONITOR_DEFAULTTONEAREST), &info);
+    const int screen = info.rcWork.right - info.rcWork.left;
+    const int width = std::min(std::max<int>(widest + extra, field.right - field.left), screen);
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void FormWindow::KeepDroppedListOnScreen() {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetComboBoxInfo(Control(kIdCombo1), &info) || !info.hwndList ||
+        !IsWindowVisible(info.hwndList))
+        return;
+    RECT list;
+    GetWindowRect(info.hwndList, &list);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(info.hwndList, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    int dx = 0;
+    if (list.right > area.right) dx = area.right - list.right;
+    if (list.left + dx < area.left) dx = area.left - list.left;
+    if (dx != 0)
+        SetWindowPos(info.hwndList, nullptr, list.left + dx, list.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::SizeToCaption(ControlId id) {
@@ -272,6 +338,7 @@ void FormWindow::Layout(UINT dpi) {
     Twips combo = kCombo1;
     combo.height *= kComboVisibleItems;
     PlaceControl(kIdCombo1, kFrame1, combo);
+    SizeComboField();
     PlaceControl(kIdLvInterfaceInfo, kFrame2, kLvInterfaceInfo);
     PlaceControl(kIdImage1, kFrame3, kImage1);
     PlaceControl(kIdLabel1, kFrame3, kLabel1);
@@ -610,6 +677,14 @@ LRESULT FormWindow::Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
+        }
+        case WM_NEXTDLGCTL: {
+            // As a dialog takes it: Wine's dialog manager asks for a frame's
+            // access key with it.
+            HWND to = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                     : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+            if (to && IsChild(hwnd, to)) SetFocus(to);
+            return 0;
         }
         case WM_ACTIVATE:
             // Like a dialog: the control that had the focus gets it back.

@@ -31,7 +31,13 @@ enum ControlId : int {
     kIdImage1,
 };
 
+// The window's class: the installer finds a running copy by it and closes it
+// as the close box does.
+inline constexpr wchar_t kWindowClass[] = L"QuillmereFrmInterfaces";
+
 inline constexpr UINT_PTR kTimer1Id = 1;
+// Tries again a tray add that the shell refused.
+inline constexpr UINT_PTR kTrayRetryId = 2;
 
 class FormWindow {
   public:
@@ -72,6 +78,12 @@ class FormWindow {
     // caption needs more room than the design gives.
     void SetValueCaption(ControlId label, const std::wstring& caption);
 
+    // The open list of Combo1 as wide as its widest entry needs, within the
+    // screen; before it opens. Once open, it is moved onto the screen if it
+    // runs off it.
+    void FitDroppedList();
+    void KeepDroppedListOnScreen();
+
     // Centres the window on the work area of its monitor.
     void Centre();
     // The window was destroyed from outside (DestroyWindow on it).
@@ -89,6 +101,7 @@ class FormWindow {
     void FreeFonts();
     void PlaceControl(ControlId id, const design::Twips& frame, const design::Twips& place);
     void SizeToCaption(ControlId id);
+    void SizeComboField();
     // A value label at its design place, as wide as its caption needs up to
     // its frame's edge.
     void SizeValueLabel(ControlId id);

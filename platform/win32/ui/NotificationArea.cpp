@@ -58,16 +58,31 @@ bool SameIcon(const NOTIFYICONDATAA& a, const NOTIFYICONDATAA& b) {
 int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record) {
     const NotifyIconData r = NotifyIconData::Decode(record);
     NOTIFYICONDATAA nid = RepackRecord(r);
-    const BOOL done = m_shell(dwMessage, &nid);
     const int icon = m_artwork.IconOfHandle(r.hIcon);
+    // A handle of an earlier screen's icons stands for the same picture at
+    // this screen's size.
+    if (icon != 0) nid.hIcon = m_artwork.TrayIcon(icon);
+    const BOOL done = m_shell(dwMessage, &nid);
     const std::string tip = r.Tip();
+    if (dwMessage == NIM_ADD) {
+        // Kept whatever the shell answered: a refused add is tried again.
+        m_wanted = true;
+        m_tries = 0;
+        m_added = nid;
+    } else if (dwMessage == NIM_MODIFY && m_wanted && SameIcon(nid, m_added)) {
+        // What a later add puts in, even while the shell shows no icon.
+        if (nid.uFlags & NIF_ICON) m_added.hIcon = nid.hIcon;
+        if (nid.uFlags & NIF_TIP) std::memcpy(m_added.szTip, nid.szTip, sizeof(m_added.szTip));
+        if (nid.uFlags & NIF_MESSAGE) m_added.uCallbackMessage = nid.uCallbackMessage;
+    } else if (dwMessage == NIM_DELETE && SameIcon(nid, m_added)) {
+        m_wanted = false;
+    }
     if (!done) {
         if (TraceOn()) TraceLine(std::string("tray ") + RequestName(dwMessage) + " refused");
         return 0;
     }
     if (dwMessage == NIM_ADD) {
         m_present = true;
-        m_added = nid;
         m_icon = (nid.uFlags & NIF_ICON) ? icon : 0;
         m_tip = (nid.uFlags & NIF_TIP) ? tip : std::string();
         if (TraceOn()) TraceLine("tray add icon " + std::to_string(m_icon) + " tip " + m_tip);
@@ -76,15 +91,12 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
         if (m_present && SameIcon(nid, m_added)) {
             if ((nid.uFlags & NIF_ICON) && icon != m_icon) {
                 m_icon = icon;
-                m_added.hIcon = nid.hIcon;
                 line += " icon " + std::to_string(icon);
             }
             if ((nid.uFlags & NIF_TIP) && tip != m_tip) {
                 m_tip = tip;
-                std::memcpy(m_added.szTip, nid.szTip, sizeof(m_added.szTip));
                 line += " tip " + tip;
             }
-            if (nid.uFlags & NIF_MESSAGE) m_added.uCallbackMessage = nid.uCallbackMessage;
         }
         if (TraceOn()) TraceLine(line);
     } else if (dwMessage == NIM_DELETE) {
@@ -94,14 +106,56 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
     return 1;
 }
 
+bool NotificationArea::Add(bool mayBeThere) {
+    NOTIFYICONDATAA nid = m_added;
+    bool added = m_shell(NIM_ADD, &nid) != FALSE;
+    // An add that timed out may have put the icon in all the same: then the
+    // shell takes a modify of it.
+    if (!added && mayBeThere) {
+        nid = m_added;
+        added = m_shell(NIM_MODIFY, &nid) != FALSE;
+    }
+    m_present = added;
+    if (added) {
+        m_icon =
+            (m_added.uFlags & NIF_ICON) ? m_artwork.IconOfHandle(ToHandle32(m_added.hIcon)) : 0;
+        m_tip = (m_added.uFlags & NIF_TIP)
+                    ? std::string(m_added.szTip, strnlen(m_added.szTip, shell::kSzTipSize))
+                    : std::string();
+    }
+    if (TraceOn()) TraceLine(added ? "tray add again" : "tray add refused");
+    return added;
+}
+
 void NotificationArea::TaskbarCreated() {
+    if (!m_wanted) return;
+    // A new taskbar shows none of the icons of the old one.
+    m_present = false;
+    m_tries = 0;
+    Add(false);
+}
+
+bool NotificationArea::RetryAdd() {
+    if (!AddPending()) return false;
+    ++m_tries;
+    Add(true);
+    return AddPending();
+}
+
+void NotificationArea::IconsChanged() {
+    const int icon = m_artwork.IconOfHandle(ToHandle32(m_added.hIcon));
+    if (!m_wanted || icon == 0) return;
+    m_added.hIcon = m_artwork.TrayIcon(icon);
     if (!m_present) return;
     NOTIFYICONDATAA nid = m_added;
-    const BOOL done = m_shell(NIM_ADD, &nid);
-    if (TraceOn()) TraceLine(done ? "tray add again" : "tray add refused");
+    nid.uFlags = NIF_ICON;
+    const BOOL done = m_shell(NIM_MODIFY, &nid);
+    if (TraceOn())
+        TraceLine(done ? "tray modify icon " + std::to_string(icon) : "tray modify refused");
 }
 
 void NotificationArea::Clear() {
+    m_wanted = false;
     if (!m_present) return;
     NOTIFYICONDATAA nid = m_added;
     m_shell(NIM_DELETE, &nid);

@@ -21,8 +21,9 @@ NOTIFYICONDATAA RepackRecord(const NotifyIconData& record);
 NOTIFYICONDATAA RepackRecord(const std::uint8_t* record);
 
 // Shell_NotifyIconA for the window: sends each request on to the shell, and
-// remembers the icon it added so that it can add it again when the taskbar
-// comes back (Explorer restarted) and take it away when the window goes.
+// remembers the icon the window asked for, so that it can add it again when
+// the taskbar comes (the shell started after the program, or restarted), try
+// again an add the shell refused, and take it away when the window goes.
 class NotificationArea {
   public:
     // The shell itself; tests put their own in.
@@ -30,9 +31,22 @@ class NotificationArea {
 
     explicit NotificationArea(const Artwork& artwork);
 
+    // Tries of an add the shell refused, one every kRetryMs, before only the
+    // next TaskbarCreated puts the icon in.
+    static constexpr int kAddTries = 30;
+    static constexpr unsigned kRetryMs = 2000;
+
     int Notify(std::uint32_t dwMessage, const std::uint8_t* record);
-    // The taskbar was created anew: the icon goes back in.
+    // The taskbar was created: the icon the window asked for goes in, whether
+    // or not an earlier add worked.
     void TaskbarCreated();
+    // One more try of an add the shell refused; whether more are due.
+    bool RetryAdd();
+    // The window asked for an icon that the shell does not show yet.
+    bool AddPending() const { return m_wanted && !m_present && m_tries < kAddTries; }
+    // The artwork's icons are now another screen's: the icon goes in again
+    // at its new size.
+    void IconsChanged();
     // Deletes the icon if one is still there (the window is going).
     void Clear();
     bool Present() const { return m_present; }
@@ -44,8 +58,15 @@ class NotificationArea {
 
   private:
     const Artwork& m_artwork;
+    // Puts the wanted icon in; mayBeThere: an earlier add may have done so.
+    bool Add(bool mayBeThere);
+
     ShellCall m_shell;
+    // An add was asked for and no delete since.
+    bool m_wanted = false;
     bool m_present = false;
+    int m_tries = 0;
+    // The record of the add, with what the modifies since changed.
     NOTIFYICONDATAA m_added{};
     int m_icon = 0;
     std::string m_tip;

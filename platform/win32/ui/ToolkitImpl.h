@@ -14,6 +14,10 @@
 // (Win32Toolkit.cpp) and its message handling (EventLoop.cpp).
 namespace qm::win {
 
+// The error message box, modal to owner when it is shown, else to the
+// thread's windows; one at a time.
+void ErrorBoxOver(HWND owner, const std::string& text);
+
 class ListViewRows final : public ListRows {
   public:
     HWND list = nullptr;
@@ -39,6 +43,7 @@ struct Win32Toolkit::Impl {
     bool unloaded = false;
     bool loopRunning = false;
     bool shownOnce = false;
+    bool retrying = false;  // the tray's retry timer runs
     // SetForegroundWindow came while the window was hidden: it takes the
     // foreground when it is shown next.
     bool activatePending = false;
@@ -46,6 +51,7 @@ struct Win32Toolkit::Impl {
     // The user moved through the open list to another entry.
     bool comboPicked = false;
     static constexpr UINT kComboPicked = WM_APP + 1;
+    static constexpr UINT kDroppedListShown = WM_APP + 2;
 
     FormWindow& W() const;
     HWND Hwnd() const { return W().Window(); }
@@ -56,6 +62,9 @@ struct Win32Toolkit::Impl {
     // The window manager reports a state; Form_Resize comes once per change.
     void OnStateChange(WindowState now);
     void OnComboNotification(int code);
+    // The retry timer runs while the shell has refused the icon.
+    void FollowTray();
+    void OnTaskbarCreated();
     void ComboChosen();
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EventBoundary.h"
+#include "TextCodec.h"
 #include "ToolkitImpl.h"
 #include "Trace.h"
 #include "User32.h"
@@ -32,6 +33,24 @@ void BecomeDpiAware() {
 }
 
 }  // namespace
+
+void ErrorBoxOver(HWND owner, const std::string& text) {
+    // One at a time: an error while a box is open stays on standard error.
+    static bool open = false;
+    if (open) return;
+    open = true;
+    if (owner && !IsWindowVisible(owner)) owner = nullptr;
+    const std::u16string wide = ToU16(text);
+    const std::u16string title = ToU16(kErrorBoxTitle);
+    MessageBoxW(owner, reinterpret_cast<LPCWSTR>(wide.c_str()),
+                reinterpret_cast<LPCWSTR>(title.c_str()),
+                MB_OK | MB_ICONERROR | (owner ? MB_APPLMODAL : MB_TASKMODAL));
+    open = false;
+}
+
+void ShowErrorBox(const std::string& text) {
+    ErrorBoxOver(nullptr, text);
+}
 
 int ListViewRows::Count() const {
     return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
@@ -77,11 +96,12 @@ void Win32Toolkit::Create(FormHandlers& form) {
     SetTimer(d.Hwnd(), kTimer1Id, design::kTimerMs, nullptr);
 }
 
-void Win32Toolkit::Load() {
+bool Win32Toolkit::Load() {
     Impl& d = *m_impl;
     if (!d.form) throw std::logic_error("the window is not created");
-    RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
+    const bool done = RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
     d.loaded = true;
+    return done;
 }
 
 FormWindow* Win32Toolkit::Window() const {
@@ -329,7 +349,9 @@ void Win32Toolkit::Unload() {
 
 int Win32Toolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {
     if (!m_impl->tray) throw std::logic_error("the window is not created");
-    return m_impl->tray->Notify(dwMessage, record);
+    const int done = m_impl->tray->Notify(dwMessage, record);
+    m_impl->FollowTray();
+    return done;
 }
 
 int Win32Toolkit::SetForegroundWindow(std::uint32_t handle) {
@@ -343,7 +365,9 @@ int Win32Toolkit::SetForegroundWindow(std::uint32_t handle) {
 }
 
 bool Win32Toolkit::HasNotificationArea() const {
-    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+    // Hidden, the window needs its icon to come back: a taskbar whose tray
+    // refused the icon (not ready yet at logon) is no place to hide in.
+    return m_impl->tray && m_impl->tray->Present();
 }
 
 }  // namespace qm::win

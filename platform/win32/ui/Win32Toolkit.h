@@ -24,12 +24,20 @@
 //   tray add icon <n> tip <tip>          tray modify [icon <n>] [tip <tip>]
 //   tray delete                          tray <add|modify|delete> refused
 //   tray add again                       callback <code>
+//   window back minimized
 // "tray modify" names only the fields that changed what the icon shows;
-// "tray add again" is the icon put back when the taskbar was created anew.
+// "tray add again" is the icon put in when the taskbar was created or when a
+// refused add was tried again; "window back minimized" is a hidden window put
+// on the taskbar because the icon could not be put back.
 namespace qm::win {
 
 class FormWindow;
 class NotificationArea;
+
+// The program's error message box (UTF-8 text), modal to the window when one
+// is shown.
+void ShowErrorBox(const std::string& text);
+inline constexpr char kErrorBoxTitle[] = "Quillmere";
 
 class Win32Toolkit final : public IToolkit {
   public:
@@ -39,13 +47,16 @@ class Win32Toolkit final : public IToolkit {
     Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
     // Builds the window (hidden), raises Form_Load, runs the message loop until
-    // the window is unloaded. Returns the exit code.
+    // the window is unloaded. Returns the exit code: 0, or 1 once an error
+    // escaped a handler. Each such error shows in a message box; one from
+    // Form_Load ends the program at once, through the window's unload.
     int Run(FormHandlers& form);
 
     // The window without the message loop, for tests: built hidden, handlers
-    // bound, the timer running. Load() raises Form_Load and lets the timer tick.
+    // bound, the timer running. Load() raises Form_Load and lets the timer
+    // tick; it says whether Form_Load ran to its end.
     void Create(FormHandlers& form);
-    void Load();
+    bool Load();
     FormWindow* Window() const;
     NotificationArea& Tray() const;
 

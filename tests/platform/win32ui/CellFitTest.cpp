@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "Design.h"
 #include "FakeIfTableSource.h"
 #include "FormWindow.h"
 #include "OleDate.h"
@@ -160,13 +162,21 @@ class CellFit : public ::testing::Test {
                ListView_GetColumnWidth(list, column);
     }
 
-    // The narrowest font allowed: the fewest whole average pixels no less than
-    // the shared stretch of the list's own.
-    bool IsNarrowest(HFONT font) const {
+    // The fewest whole average pixels a narrowed font may keep: no less than
+    // the shared stretch of the list's own, and no less than legible.
+    LONG NarrowestWidth() const {
         const LONG normal = AverageWidth(ListFont());
-        const LONG width = AverageWidth(font);
-        return width * 100 >= normal * qm::design::kCellMinimumStretch &&
-               (width - 1) * 100 < normal * qm::design::kCellMinimumStretch;
+        LONG width = 1;
+        while (width * 100 < normal * qm::design::kCellMinimumStretch) ++width;
+        return std::max<LONG>(width, qm::win::design::kCellLegibleAverageWidth);
+    }
+    // Where even one pixel less is below that, no cell is narrowed.
+    bool NarrowingAllowed() const { return NarrowestWidth() < AverageWidth(ListFont()); }
+
+    // The narrowest font allowed; the list's own where none is narrower.
+    bool IsNarrowest(HFONT font) const {
+        if (!NarrowingAllowed()) return font == ListFont();
+        return AverageWidth(font) == NarrowestWidth();
     }
 
     // The tip the pointer brings up when it rests on the row's value; empty
@@ -218,7 +228,11 @@ class CellFit : public ::testing::Test {
                 EXPECT_EQ(lf.lfHeight, own.lfHeight);
                 EXPECT_GE(AverageWidth(font) * 100,
                           AverageWidth(ListFont()) * qm::design::kCellMinimumStretch);
-                if (font != ListFont()) ++narrowed;
+                if (font != ListFont()) {
+                    ++narrowed;
+                    EXPECT_GE(AverageWidth(font), qm::win::design::kCellLegibleAverageWidth)
+                        << "narrowed below a legible width";
+                }
                 if (ShowsWhole(font, row, column)) {
                     if (font != ListFont()) {
                         LOGFONTW wider = lf;
@@ -253,12 +267,20 @@ class CellFit : public ::testing::Test {
 
 TEST_F(CellFit, EveryCellShowsItsWholeTextOrIsNarrowestAndInItsRowsTip) {
     const auto [narrowed, tipped] = ExpectEveryCellFits();
-    // The Wine name and the 80 characters are cut; the row-9 label is not.
+    // The Wine name and the 80 characters are cut. The row-9 label fits in a
+    // narrowed face where one is legible; where none is (8.25 points at 96
+    // dpi) it is cut and in the tip.
     EXPECT_NE(window->RowTip(0), L"");
     EXPECT_NE(window->RowTip(kLongRow - 1), L"");
-    EXPECT_EQ(window->RowTip(8).find(L"Last time"), std::wstring::npos);
-    std::printf("%u dpi: %d cell(s) narrowed, %d row(s) with a tip\n", kit.Window()->Dpi(),
-                narrowed, tipped);
+    if (NarrowingAllowed()) {
+        EXPECT_EQ(window->RowTip(8).find(L"Last time"), std::wstring::npos);
+    } else {
+        EXPECT_EQ(narrowed, 0);
+    }
+    std::printf(
+        "%u dpi: list font %ld px wide, narrowest %ld; %d cell(s) narrowed, %d row(s) "
+        "with a tip\n",
+        kit.Window()->Dpi(), AverageWidth(ListFont()), NarrowestWidth(), narrowed, tipped);
     const std::string shot = qm::test::SaveWindowShot(
         window->Window(), "win32-cell-fit-" + std::to_string(window->Dpi()) + "dpi");
     if (std::getenv("QM_SCREENSHOTS")) {
@@ -307,7 +329,10 @@ TEST_F(CellFit, ANewScreenResolutionFitsTheCellsAgainWithItsOwnFonts) {
     SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     ASSERT_EQ(window->Dpi(), dpi);
     const auto [narrowed, tipped] = ExpectEveryCellFits();
-    EXPECT_GT(narrowed, 0);
+    if (NarrowingAllowed())
+        EXPECT_GT(narrowed, 0);
+    else
+        EXPECT_EQ(narrowed, 0);
     EXPECT_GT(tipped, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "Artwork.h"
 #include "LittleEndian.h"
 #include "NotifyIconData.h"
+#include "SystemMetrics.h"
 #include "Win32Toolkit.h"
 
 namespace {
@@ -129,13 +130,78 @@ TEST_F(Area, AnAddedIconGoesBackWhenTheTaskbarIsCreatedAnewAndGoesWhenCleared) {
     EXPECT_FALSE(area.Present());
 }
 
-TEST_F(Area, ARefusedAddLeavesNothingToPutBackOrClear) {
+TEST_F(Area, ARefusedAddLeavesNothingToClear) {
     answer = FALSE;
     EXPECT_EQ(Send(NIM_ADD, artwork.IconHandle(4), "tip"), 0);
     EXPECT_FALSE(area.Present());
-    area.TaskbarCreated();
     area.Clear();
+    area.TaskbarCreated();
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// The program started before the shell's tray was ready: the taskbar's coming
+// puts in the icon the refreshes have kept up to date since.
+TEST_F(Area, ARefusedAddGoesInWhenTheTaskbarIsCreated) {
+    answer = FALSE;
+    EXPECT_EQ(Send(NIM_ADD, artwork.IconHandle(4), "Bytes received: 1 Bytes sent: 2"), 0);
+    EXPECT_EQ(Send(NIM_MODIFY, artwork.IconHandle(2), "Bytes received: 5 Bytes sent: 2"), 0);
+    EXPECT_TRUE(area.AddPending());
+    answer = TRUE;
+    area.TaskbarCreated();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(calls[2].nid.hIcon, artwork.TrayIcon(2));
+    EXPECT_STREQ(calls[2].nid.szTip, "Bytes received: 5 Bytes sent: 2");
+    EXPECT_TRUE(area.Present());
+    EXPECT_FALSE(area.AddPending());
+    area.Clear();
+    EXPECT_EQ(calls.back().message, static_cast<DWORD>(NIM_DELETE));
+}
+
+TEST_F(Area, ARefusedAddIsTriedAgainABoundedNumberOfTimes) {
+    answer = FALSE;
+    Send(NIM_ADD, artwork.IconHandle(4), "tip");
+    int tries = 0;
+    while (area.RetryAdd()) ASSERT_LT(++tries, 1000);
+    EXPECT_EQ(tries + 1, qm::win::NotificationArea::kAddTries);
+    EXPECT_FALSE(area.AddPending());
+    EXPECT_FALSE(area.RetryAdd());
+    // Each try is an add, then a modify in case an add that timed out put it in.
+    EXPECT_EQ(calls.size(), 1u + 2u * qm::win::NotificationArea::kAddTries);
+    // The taskbar still brings it once the tries are spent.
+    answer = TRUE;
+    area.TaskbarCreated();
+    EXPECT_TRUE(area.Present());
+}
+
+TEST_F(Area, AnIconThatATimedOutAddPutInIsTakenAsPresent) {
+    answer = FALSE;
+    Send(NIM_ADD, artwork.IconHandle(4), "tip");
+    // The shell has it after all: another add is refused, a modify taken.
+    area.SetShellCall([this](DWORD message, NOTIFYICONDATAA* nid) {
+        calls.push_back({message, *nid});
+        return message == NIM_MODIFY;
+    });
+    EXPECT_FALSE(area.RetryAdd());
+    EXPECT_TRUE(area.Present());
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(calls[2].message, static_cast<DWORD>(NIM_MODIFY));
+}
+
+TEST_F(Area, IconsOfAnotherScreenReplaceTheShownOneAndStandForTheSamePictures) {
+    Send(NIM_ADD, artwork.IconHandle(3), "tip");
+    const std::uint32_t old = artwork.IconHandle(3);
+    artwork.SetDpi(192);
+    area.IconsChanged();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(calls[1].nid.hIcon, artwork.TrayIcon(3));
+    EXPECT_NE(qm::win::ToHandle32(artwork.TrayIcon(3)), old);
+    // A record that still names the old handle sends the new one.
+    Send(NIM_MODIFY, old, "tip");
+    EXPECT_EQ(calls[2].nid.hIcon, artwork.TrayIcon(3));
+    EXPECT_EQ(artwork.IconOfHandle(old), 3);
 }
 
 TEST_F(Area, ADeletedIconIsNotPutBack) {
@@ -153,6 +219,27 @@ TEST_F(Area, OnlyTheAddedIconsMouseMessagesAreCallbacks) {
     EXPECT_FALSE(area.IsCallback(512, 2, 514));
     EXPECT_FALSE(area.IsCallback(512, 1, 0x00410020));
     EXPECT_FALSE(area.IsCallback(513, 1, 514));
+}
+
+TEST(Artwork, IconsAreReloadedAtTheSizesOfAnotherScreen) {
+    qm::win::Artwork artwork(GetModuleHandleW(nullptr), 96);
+    const auto size = [](HICON icon) {
+        ICONINFO info{};
+        GetIconInfo(icon, &info);
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        return bitmap.bmWidth;
+    };
+    for (UINT dpi : {96u, 144u, 192u, 96u}) {
+        SCOPED_TRACE(dpi);
+        artwork.SetDpi(dpi);
+        EXPECT_EQ(artwork.Dpi(), dpi);
+        EXPECT_EQ(size(artwork.TrayIcon(1)), qm::win::MetricAt(SM_CXSMICON, dpi));
+        EXPECT_EQ(size(artwork.WindowIcon(true)), qm::win::MetricAt(SM_CXSMICON, dpi));
+        EXPECT_EQ(size(artwork.WindowIcon(false)), qm::win::MetricAt(SM_CXICON, dpi));
+    }
 }
 
 TEST(Artwork, IconHandlesNameTheirPicturesAndNothingElse) {
