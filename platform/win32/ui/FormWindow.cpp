@@ -243,14 +243,16 @@ void FormWindow::SizeComboField() {
     // design's height is what it must be, on every screen.
     HWND combo = Control(kIdCombo1);
     const int want = Pixels(kCombo1.height);
+    // What the field is told and what it reports need not be the same
+    // measure (Wine adds its border to one), so the step goes from the first.
+    auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
     for (int attempt = 0; attempt < 3; ++attempt) {
         RECT r;
         GetWindowRect(combo, &r);
         const int off = want - (r.bottom - r.top);
-        if (off == 0) return;
-        const auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
-        if (field + off <= 0) return;
-        SendMessageW(combo, CB_SETITEMHEIGHT, WPARAM(-1), field + off);
+        if (off == 0 || field + off <= 0) return;
+        field += off;
+        SendMessageW(combo, CB_SETITEMHEIGHT, WPARAM(-1), field);
     }
 }
 

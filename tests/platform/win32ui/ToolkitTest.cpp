@@ -17,6 +17,7 @@
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"
+#include "SystemMetrics.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
 
@@ -106,6 +107,49 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionLaysTheWindowOutAgain) {
     SendMessageW(Window(), 512, 1, 514);
     ASSERT_EQ(form.mouseX.size(), 1u);
     EXPECT_FLOAT_EQ(form.mouseX[0], static_cast<float>(514 * tpp));
+}
+
+// The window's and the tray's icons at the new screen's sizes.
+TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
+    kit.Create(form);
+    kit.Load();
+    std::vector<HICON> shown;
+    kit.Tray().SetShellCall([&shown](DWORD, NOTIFYICONDATAA* nid) {
+        shown.push_back(nid->hIcon);
+        return TRUE;
+    });
+    qm::NotifyIconData nid;
+    nid.cbSize = qm::shell::kRecordSize;
+    nid.hWnd = kit.hWnd();
+    nid.uID = 1;
+    nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
+    nid.uCallbackMessage = 512;
+    nid.hIcon = kit.ImageList1IconHandle(3);
+    ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
+    const auto width = [](HICON icon) {
+        ICONINFO info{};
+        GetIconInfo(icon, &info);
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        return static_cast<int>(bitmap.bmWidth);
+    };
+    const UINT dpi = qm::win::DpiOf(Window()) == 192 ? 96 : 192;
+    RECT suggested{10, 10, 500, 500};
+    SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    const int small = qm::win::MetricAt(SM_CXSMICON, dpi);
+    const auto icon = [this](WPARAM which) {
+        return reinterpret_cast<HICON>(SendMessageW(Window(), WM_GETICON, which, 0));
+    };
+    EXPECT_EQ(width(icon(ICON_SMALL)), small);
+    EXPECT_EQ(width(icon(ICON_BIG)), qm::win::MetricAt(SM_CXICON, dpi));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(width(shown[1]), small);
+    EXPECT_NE(shown[1], shown[0]);
+    // The picture stays the same.
+    EXPECT_EQ(kit.ImageList1IconHandle(3), qm::win::ToHandle32(shown[1]));
 }
 
 TEST_F(Toolkit, TheTimerTicksOnlyAfterTheLoadHandlerHasReturned) {

@@ -14,6 +14,7 @@
 
 #include "Design.h"
 #include "FormWindow.h"
+#include "SystemMetrics.h"
 #include "Win32Screenshot.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
@@ -126,6 +127,39 @@ TEST_F(Design, TheDropDownListHasItsPlaceAndItsFontsHeight) {
     // The closed field is as high as its font makes it, near the design's height.
     EXPECT_NEAR(r.bottom - r.top, Px(kCombo1.height), Px(kCombo1.height) * 0.2);
     EXPECT_EQ(GetWindowLongW(Control(kIdCombo1), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+}
+
+TEST_F(Design, TheClosedDropDownListIsTheDesignsHeightExactly) {
+    const RECT r = PlaceInClient(Control(kIdCombo1));
+    EXPECT_EQ(r.bottom - r.top, Px(kCombo1.height));
+}
+
+// Windows 7 and 8.1 give the system's metrics and message font at the
+// system's own resolution: scaled from it, they match what Windows 10 gives
+// for any resolution, with no scaling twice: exactly at the system's own, the
+// icons everywhere, the rest to the pixel that rounding may take.
+TEST_F(Design, TheOlderSystemsMetricsAndFontAreScaledFromTheSystemsResolution) {
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    using InfoForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    HMODULE user = GetModuleHandleW(L"user32");
+    const auto metrics = reinterpret_cast<MetricsForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetSystemMetricsForDpi")));
+    const auto info = reinterpret_cast<InfoForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user, "SystemParametersInfoForDpi")));
+    if (!metrics || !info) GTEST_SKIP() << "no per-dpi calls to compare with";
+    EXPECT_EQ(SystemDpi(), Wanted());
+    for (UINT dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        const int slack = dpi == SystemDpi() ? 0 : 1;
+        for (int index : {SM_CXSMICON, SM_CXICON})
+            EXPECT_EQ(ScaledMetric(index, dpi), metrics(index, dpi)) << "metric " << index;
+        EXPECT_NEAR(ScaledMetric(SM_CXVSCROLL, dpi), metrics(SM_CXVSCROLL, dpi), slack);
+        NONCLIENTMETRICSW ncm{};
+        ncm.cbSize = sizeof(ncm);
+        ASSERT_TRUE(info(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0, dpi));
+        EXPECT_NEAR(ScaledMessageFont(dpi).lfHeight, ncm.lfMessageFont.lfHeight, slack);
+        EXPECT_STREQ(ScaledMessageFont(dpi).lfFaceName, ncm.lfMessageFont.lfFaceName);
+    }
 }
 
 TEST_F(Design, TheSelfSizingLabelsStartAtTheirPlaceAndFitTheirCaptions) {
