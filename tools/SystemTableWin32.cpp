@@ -38,8 +38,21 @@ bool WriteText(std::FILE* out, std::string_view utf8) {
     if (utf8.empty()) return true;
     const std::u16string wide = ToU16(utf8);
     DWORD written = 0;
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-           written == wide.size();
+    if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+        return written == wide.size();
+    // A console that takes no characters: bytes in its own code page, where
+    // a character it lacks shows as its default one.
+    if (written != 0) return false;
+    const auto* units = reinterpret_cast<const wchar_t*>(wide.data());
+    const int length = static_cast<int>(wide.size());
+    const UINT page = GetConsoleOutputCP();
+    const int size = WideCharToMultiByte(page, 0, units, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(page, 0, units, length, bytes.data(), size, nullptr, nullptr);
+    DWORD done = 0;
+    return WriteFile(handle, bytes.data(), static_cast<DWORD>(size), &done, nullptr) &&
+           done == static_cast<DWORD>(size);
 }
 
 }  // namespace qm::tool

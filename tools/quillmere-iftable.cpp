@@ -16,6 +16,7 @@
 #include "OutputText.h"
 #include "SystemTable.h"
 #include "TextCodec.h"
+#include "ToolMain.h"
 
 namespace {
 
@@ -95,9 +96,11 @@ bool PrintRecord(const qm::CInterface& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int qm::tool::Main(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
     qm::tool::PrepareOutput();
-    const auto parsed = qm::tool::ReadIfTableOptions(argc, argv);
+    const auto parsed = qm::tool::ReadIfTableOptions(static_cast<int>(argv.size()), argv.data());
     if (const auto* answer = std::get_if<qm::cli::Answer>(&parsed)) {
         std::FILE* out = answer->exit == 0 ? stdout : stderr;
         const bool written = qm::tool::WriteText(out, answer->text) && std::fflush(out) == 0;

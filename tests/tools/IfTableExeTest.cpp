@@ -137,4 +137,48 @@ TEST(IfTableExe, PrintsTheRowsOfTheSystemsGetIfTableBesideIt) {
     }
 }
 
+// Arguments reach the tool in UTF-16, whatever the ANSI code page lacks.
+TEST(IfTableExe, TakesArgumentsInAnyLanguageWhole) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("qm-iftable-args-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const auto result =
+        qm::test::RunProgram(QM_IFTABLE, {"--\xD0\xB6\xE2\x82\xAC"}, {}, dir.generic_string());
+    const auto extra =
+        qm::test::RunProgram(QM_IFTABLE, {"t \xD0\xB6.bin"}, {}, dir.generic_string());
+    fs::remove_all(dir);
+    EXPECT_EQ(result.exit, 2);
+    EXPECT_EQ(result.err,
+              "quillmere-iftable: unrecognized option '--\xD0\xB6\xE2\x82\xAC'\n"
+              "Try 'quillmere-iftable --help' for more information.\n");
+    EXPECT_EQ(extra.exit, 2);
+    EXPECT_EQ(extra.err,
+              "quillmere-iftable: extra operand 't \xD0\xB6.bin'\n"
+              "Try 'quillmere-iftable --help' for more information.\n");
+}
+
+#ifdef QM_WINDOW_EXE
+std::string ManifestOf(const char* exe) {
+    HMODULE module =
+        LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return {};
+    std::string text;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        if (bytes) text.assign(bytes, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return text;
+}
+
+TEST(IfTableExe, CarriesTheWindowsManifest) {
+    const std::string tool = ManifestOf(QM_IFTABLE);
+    EXPECT_NE(tool.find("supportedOS"), std::string::npos) << tool;
+    // Configured: Windows starts no program whose manifest has a version of "@...@".
+    EXPECT_EQ(tool.find('@'), std::string::npos) << tool;
+    EXPECT_EQ(tool, ManifestOf(QM_WINDOW_EXE));
+}
+#endif
+
 }  // namespace
