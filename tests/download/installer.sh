@@ -1,7 +1,11 @@
 #!/bin/sh
 # The installer under Wine: a silent install puts the programs, the documents
 # and the Start-menu folder in place, and the uninstaller takes them away.
+# Then with the program running: both close it through its own unload and
+# replace or remove it; with its file held by what they cannot close (a copy
+# of another user), both change nothing and end with an error.
 #   installer.sh QM_WINE SETUP.EXE FILE...
+# QM_HOLD_FILE names the program that holds a file open.
 set -u
 wine=$1 setup=$2
 shift 2
@@ -43,3 +47,96 @@ while "$wine" reg query "$key" >/dev/null 2>&1; do
     i=$((i + 1))
 done
 echo "installed and uninstalled: $*"
+
+has_window=0
+for f in "$@"; do [ "$f" = quillmere.exe ] && has_window=1; done
+[ $has_window -eq 1 ] || exit 0
+[ -n "${QM_HOLD_FILE:-}" ] || fail "QM_HOLD_FILE names no program"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+program='C:\Program Files\Quillmere\quillmere.exe'
+
+# The installed program, shown (its trace says so).
+start_copy() {
+    QUILLMERE_TRACE=1 "$wine" "$program" </dev/null >/dev/null 2>"$1" &
+    copy=$!
+    i=0
+    until grep -q '^shown 1' "$1" 2>/dev/null; do
+        kill -0 $copy 2>/dev/null || fail "the installed program ended at once: $(tail -5 "$1")"
+        [ $i -lt 600 ] || fail "the installed program showed no window: $(tail -5 "$1")"
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+# It ended with 0 through the window's own unload, which takes the tray icon.
+closed_by() {
+    i=0
+    while kill -0 $copy 2>/dev/null; do
+        [ $i -lt 150 ] || fail "$2 left the program running: $(tail -5 "$1")"
+        sleep 0.1
+        i=$((i + 1))
+    done
+    wait $copy
+    code=$?
+    [ $code -eq 0 ] || fail "$2 ended the running program with $code: $(tail -5 "$1")"
+    grep -q '^unload' "$1" || fail "$2 ended the running program without its unload: $(tail -5 "$1")"
+}
+gone() {
+    i=0
+    while [ -e "$target" ] && [ $i -lt 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ ! -e "$target" ] || fail "$1: Program Files\\Quillmere is still there: $(ls "$target")"
+}
+
+"$wine" "Z:$setup" /S || fail "the installer failed"
+start_copy "$scratch/upgrade.trace"
+echo old >"$target/README.md"
+"$wine" "Z:$setup" /S || fail "the installer over the running program failed"
+closed_by "$scratch/upgrade.trace" "the installer"
+[ "$(cat "$target/README.md")" != old ] || fail "the installer over the running program kept the old files"
+for f in "$@"; do
+    [ -f "$target/$f" ] || fail "no $f after the installer over the running program"
+done
+
+start_copy "$scratch/uninstall.trace"
+"$wine" "C:\\Program Files\\Quillmere\\Uninstall.exe" /S || fail "the uninstaller failed"
+closed_by "$scratch/uninstall.trace" "the uninstaller"
+gone "the uninstaller with the program running"
+echo "closed the running program: installed over it and uninstalled"
+
+# Held by what neither can close: each stops, says so, ends with an error
+# and leaves every file and the entry in the list of programs as they were.
+# In a folder without blanks: the uninstaller gives its own exit code only
+# when run in place (_?=), whose folder must not be quoted.
+held='C:\QuillmereHeld'
+target="$prefix/drive_c/QuillmereHeld"
+"$wine" "Z:$setup" /S "/D=$held" || fail "the installer failed in $held"
+echo old >"$target/README.md"
+touch "$scratch/hold"
+"$wine" "Z:$QM_HOLD_FILE" "$held\quillmere.exe" "Z:$scratch/hold" "Z:$scratch/ready" &
+holder=$!
+i=0
+until [ -e "$scratch/ready" ]; do
+    kill -0 $holder 2>/dev/null || fail "the file could not be held"
+    [ $i -lt 300 ] || fail "the file was not held in time"
+    sleep 0.1
+    i=$((i + 1))
+done
+if "$wine" "Z:$setup" /S "/D=$held"; then fail "the installer over a held program reported success"; fi
+[ "$(cat "$target/README.md")" = old ] || fail "the installer over a held program changed the files"
+if "$wine" "$held\Uninstall.exe" /S "_?=$held"; then
+    fail "the uninstaller of a held program reported success"
+fi
+for f in "$@" Uninstall.exe; do
+    [ -f "$target/$f" ] || fail "the uninstaller of a held program removed $f"
+done
+[ "$(cat "$target/README.md")" = old ] || fail "the uninstaller of a held program changed the files"
+"$wine" reg query "$key" /v UninstallString >/dev/null 2>&1 ||
+    fail "the uninstaller of a held program took its entry away"
+rm -f "$scratch/hold"
+wait $holder
+"$wine" "$held\Uninstall.exe" /S || fail "the uninstaller failed"
+gone "the uninstaller once the file was free"
+echo "held program: installer and uninstaller stopped and changed nothing"
