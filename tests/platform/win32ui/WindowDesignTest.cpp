@@ -274,6 +274,23 @@ TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
     }
 }
 
+// The prefix has Tahoma itself (copied from fonts-wine, as the README says
+// to): in a new prefix it would be drawn in DejaVu Sans. (The frames' MS Sans
+// Serif in the Cyrillic set has no face in a prefix of a Western code page,
+// fonts-wine or not: Wine draws them in DejaVu Sans Bold.)
+TEST_F(Design, TheDesignsTahomaIsDrawnInItself) {
+    for (ControlId id : {kIdCmdHide, kIdCombo1, kIdLvInterfaceInfo, kIdLabel1}) {
+        HWND h = Control(id);
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+        wchar_t drawn[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, drawn);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        EXPECT_EQ(std::wstring(drawn), FaceOf(h));
+    }
+}
+
 TEST_F(Design, TheListsColumnsAreTheirTwipsWideInReportView) {
     kit.AddColumn(u"Parameter", 3000);
     kit.AddColumn(u"Value", 1600);
