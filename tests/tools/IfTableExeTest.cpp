@@ -158,6 +158,25 @@ TEST(IfTableExe, TakesArgumentsInAnyLanguageWhole) {
               "Try 'quillmere-iftable --help' for more information.\n");
 }
 
+// The name goes from the command line to the file system whole: a narrow
+// main and fopen made it "t ?.bin".
+TEST(IfTableExe, SavesToAFileNamedInAnyLanguage) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("qm-iftable-save-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const fs::path file = dir / fs::path(L"t \u0436.bin");
+    const auto result = qm::test::RunProgram(
+        QM_IFTABLE, {"--save", dir.generic_string() + "/t \xD0\xB6.bin"}, {}, dir.generic_string());
+    const bool saved = fs::is_regular_file(file) && fs::file_size(file) > 0;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    fs::remove_all(dir);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_TRUE(saved) << "files: " << ::testing::PrintToString(names);
+}
+
 #ifdef QM_WINDOW_EXE
 std::string ManifestOf(const char* exe) {
     HMODULE module =
