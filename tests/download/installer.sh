@@ -91,10 +91,21 @@ gone() {
 }
 
 "$wine" "Z:$setup" /S || fail "the installer failed"
+# A copy from elsewhere (the zip) beside the installed one: left alone.
+other="$prefix/drive_c/QuillmereZip"
+mkdir -p "$other"
+cp "$target/quillmere.exe" "$other/"
+QUILLMERE_TRACE=1 "$wine" 'C:\QuillmereZip\quillmere.exe' </dev/null >/dev/null 2>"$scratch/other.trace" &
+other_copy=$!
 start_copy "$scratch/upgrade.trace"
 echo old >"$target/README.md"
 "$wine" "Z:$setup" /S || fail "the installer over the running program failed"
 closed_by "$scratch/upgrade.trace" "the installer"
+kill -0 $other_copy 2>/dev/null || fail "the installer closed a copy from another folder"
+grep -q '^unload' "$scratch/other.trace" && fail "the installer unloaded a copy from another folder"
+kill $other_copy
+wait $other_copy 2>/dev/null
+rm -rf "$other"
 [ "$(cat "$target/README.md")" != old ] || fail "the installer over the running program kept the old files"
 for f in "$@"; do
     [ -f "$target/$f" ] || fail "no $f after the installer over the running program"

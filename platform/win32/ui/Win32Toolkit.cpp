@@ -89,6 +89,12 @@ void Win32Toolkit::Create(FormHandlers& form) {
         });
     d.artwork = std::make_unique<Artwork>(GetModuleHandleW(nullptr), d.window->Dpi());
     d.tray = std::make_unique<NotificationArea>(*d.artwork);
+    // Run elevated, the window would never hear of a taskbar that Explorer,
+    // not elevated, creates: the message is let through.
+    using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+    static const auto filter = UserEntry<Filter>("ChangeWindowMessageFilterEx");
+    if (filter && d.taskbarCreated)
+        filter(d.Hwnd(), d.taskbarCreated, 1 /* MSGFLT_ALLOW */, nullptr);
     d.window->SetArtwork(d.artwork.get());
     d.rows.list = d.Control(kIdLvInterfaceInfo);
     d.rows.window = d.window.get();
