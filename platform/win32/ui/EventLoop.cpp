@@ -189,8 +189,12 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             result = 0;
             return true;
         case WM_DESTROY:
-            KillTimer(Hwnd(), kTimer1Id);
-            KillTimer(Hwnd(), kTrayRetryId);
+            // Also while the toolkit lets go of the window (its pointer is
+            // already gone then); the timers go with the window either way.
+            if (window && !window->Destroyed()) {
+                KillTimer(Hwnd(), kTimer1Id);
+                KillTimer(Hwnd(), kTrayRetryId);
+            }
             retrying = false;
             if (loopRunning) PostQuitMessage(0);
             return false;
