@@ -158,6 +158,27 @@ TEST(IfTableExe, TakesArgumentsInAnyLanguageWhole) {
               "Try 'quillmere-iftable --help' for more information.\n");
 }
 
+// A lone surrogate (a Windows file name may hold one) has no UTF-8 form: the
+// tool refuses it rather than read or write a file of another name.
+TEST(IfTableExe, RefusesAnArgumentThatIsNotValidUtf16) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("qm-iftable-utf16-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(dir);
+    const std::wstring name = dir.wstring() + L"\\t\xD800.bin";
+    const auto result =
+        qm::test::RunProgramWide(QM_IFTABLE, {L"--save", name}, {}, dir.generic_string());
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+    fs::remove_all(dir);
+    EXPECT_EQ(result.exit, 2);
+    EXPECT_NE(result.err.find("quillmere-iftable: argument 2 is not valid UTF-16: "),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(files, 2u) << "only stdout and stderr";
+}
+
 // The name goes from the command line to the file system whole: a narrow
 // main and fopen made it "t ?.bin".
 TEST(IfTableExe, SavesToAFileNamedInAnyLanguage) {

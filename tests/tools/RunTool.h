@@ -18,4 +18,10 @@ long ProcessId();
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env, const std::string& dir);
 
+#ifdef _WIN32
+// The arguments as Windows passes them, in UTF-16 that need not be valid.
+Result RunProgramWide(const std::string& program, const std::vector<std::wstring>& args,
+                      const std::vector<std::string>& env, const std::string& dir);
+#endif
+
 }  // namespace qm::test

@@ -62,6 +62,13 @@ long ProcessId() {
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env, const std::string& dir) {
+    std::vector<std::wstring> wide;
+    for (const auto& a : args) wide.push_back(Wide(a));
+    return RunProgramWide(program, wide, env, dir);
+}
+
+Result RunProgramWide(const std::string& program, const std::vector<std::wstring>& args,
+                      const std::vector<std::string>& env, const std::string& dir) {
     std::wstring block;
     wchar_t* strings = GetEnvironmentStringsW();
     for (const wchar_t* e = strings; *e; e += wcslen(e) + 1)
@@ -71,7 +78,7 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     block.push_back(L'\0');
 
     std::wstring line = Quoted(Wide(program));
-    for (const auto& a : args) line += L" " + Quoted(Wide(a));
+    for (const auto& a : args) line += L" " + Quoted(a);
 
     const std::string out = dir + "/stdout", err = dir + "/stderr";
     HANDLE hOut = Create(out), hErr = Create(err);
