@@ -12,8 +12,12 @@ const Option* Find(std::span<const Option> options, std::string_view name) {
     return it == options.end() ? nullptr : &*it;
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + std::string.
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted.append(1, '\'').append(s).append(1, '\'');
+    return quoted;
 }
 
 }  // namespace
