@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The window toolkit, the notification area and the window manager, as the
 // window sees them. platform/qt implements it over Qt Widgets, platform/fake
@@ -29,6 +30,14 @@ class FormHandlers {
     virtual void cmdHide_Click() = 0;
     virtual void mPopRestore_Click() = 0;
     virtual void mPopExit_Click() = 0;
+    // The user asked for the list's context menu: right click, the menu key or Shift+F10.
+    virtual void lvInterfaceInfo_ContextMenu() {}
+};
+
+// A checkable item of the list's context menu; the caption's ampersand marks its access key.
+struct MenuItem {
+    std::u16string caption;
+    bool checked = false;
 };
 
 // The list view's rows, fetched once per refresh.
@@ -48,6 +57,11 @@ class IToolkit {
     virtual void AddColumn(const std::u16string& header, float widthTwips) = 0;
     virtual void AddRow(const std::u16string& text) = 0;
     virtual ListRows& ListItems() = 0;
+    // Removes 1-based row; the rows behind it move up one place.
+    virtual void RemoveRow(int row) = 0;
+    // The list's context menu where the user asked for it, modal; the 0-based
+    // index of the item chosen, or -1 when the user chose none.
+    virtual int ListMenu(const std::vector<MenuItem>& items) = 0;
 
     // Combo1: a pure drop-down list, entries shown up to their first NUL, never sorted.
     virtual void ComboAddItem(const std::u16string& text) = 0;
@@ -75,6 +89,9 @@ class IToolkit {
     virtual bool ComboDroppedDown() const = 0;
 
     virtual void SetCaption(Label label, const std::u16string& caption) = 0;
+    // The tooltip the label shows while the pointer rests on it; lines end
+    // with '\n'; the empty text shows none.
+    virtual void SetToolTip(Label label, const std::u16string& tip) = 0;
     // Image1 shows picture n (1-based) of ImageList2.
     virtual void SetImage1Picture(int n) = 0;
     // Icon handle of picture n (1-based) of ImageList1, valid for the window's life.
@@ -100,6 +117,11 @@ class IToolkit {
     virtual int SetForegroundWindow(std::uint32_t hWnd) = 0;
     // Whether the desktop offers a notification area now.
     virtual bool HasNotificationArea() const = 0;
+
+    // A steady clock in milliseconds, for rates; never goes back.
+    virtual std::int64_t Milliseconds() const = 0;
+    // The user's locale's decimal separator.
+    virtual char16_t DecimalSeparator() const = 0;
 };
 
 }  // namespace qm

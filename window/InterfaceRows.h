@@ -76,6 +76,12 @@ inline constexpr std::array<InterfaceRow, kRowCount> kInterfaceRows{{
     {u"Output queue length", &Property("OutputQueueLength"), Compared::Integer, Written::Decimal},
 }};
 
+// The two rows behind the 21 that the user may ask for: the shown
+// interface's rates over the last second.
+inline constexpr int kReceiveRateRow = kRowCount + 1;
+inline constexpr int kSendRateRow = kRowCount + 2;
+inline constexpr std::array<std::u16string_view, 2> kRateRowLabels{u"Receive rate", u"Send rate"};
+
 // Whether row (1-based) of current differs from the same row of shown, compared
 // as the table says. A row outside 1..21 throws std::out_of_range("invalid index").
 bool RowDiffers(int row, const CInterface& current, const CInterface& shown);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "InterfaceRows.h"
+#include "TextCodec.h"
 #include "Texts.h"
 
 namespace qm {
@@ -31,29 +32,43 @@ std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPe
 }
 
 frmInterfaces::frmInterfaces(IToolkit& toolkit, Seams seams,
-                             std::shared_ptr<const IDateTimeText> dateTimeText)
+                             std::shared_ptr<const IDateTimeText> dateTimeText,
+                             WindowOptions options)
     : m_toolkit(toolkit),
       m_seams(std::move(seams)),
-      m_dateTimeText(dateTimeText ? std::move(dateTimeText) : MakePlainDateTimeText()) {}
+      m_dateTimeText(dateTimeText ? std::move(dateTimeText) : MakePlainDateTimeText()),
+      m_options(std::move(options)) {
+    if (!m_options.settings) m_options.settings = MakeMemorySettings();
+}
 
 void frmInterfaces::Form_Load() {
+    m_loading = true;
+    const ISettings& settings = *m_options.settings;
+    m_showRates = settings.Flag(setting::kShowRates).value_or(false) || m_options.ratesThisRun;
+    m_ratesInBits = settings.Flag(setting::kRatesInBits).value_or(false);
+    m_startOnInterface = settings.Flag(setting::kStartOnInterface).value_or(false);
+    m_rememberedInterface = settings.Text(setting::kInterface);
+
     m_toolkit.AddColumn(u"Parameter", 3000);
     m_toolkit.AddColumn(u"Value", 1600);
     for (const InterfaceRow& row : kInterfaceRows) m_toolkit.AddRow(std::u16string(row.label));
+    if (m_showRates) ShowRateRows(true);
 
     m_ipHelper = std::make_shared<CIpHelper>(m_seams);
 
+    int first = 0;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
         for (const std::shared_ptr<CInterface>& record : reading->NewEnum()) {
             m_toolkit.ComboAddItem(record->InterfaceDescription());
             m_entries.push_back({record->InterfaceIndex(), record->InterfaceDescription()});
         }
+        first = StartEntry(*reading);
     }
 
     if (m_toolkit.ComboListCount() > 0) {
         // Raises Combo1_Click: the first refresh runs here.
-        m_toolkit.SetComboListIndex(0);
+        m_toolkit.SetComboListIndex(first);
     } else {
         // Nothing to show yet; the ticks pick interfaces up when they appear.
         m_toolkit.SetCaption(Label::lblRecv,
@@ -77,6 +92,28 @@ void frmInterfaces::Form_Load() {
     m_nid.szTip = TipText(received, sent);
 
     Notify(shell::kNimAdd);
+    m_loading = false;
+}
+
+int frmInterfaces::StartEntry(const CInterfaces& reading) const {
+    const std::optional<std::u16string>& asked = m_options.startInterface;
+    const std::optional<std::u16string>& wanted =
+        asked ? asked : (m_startOnInterface ? m_rememberedInterface : std::nullopt);
+    if (!wanted) return 0;
+    // By name first; a name no interface has may still be a description.
+    for (const bool byName : {true, false}) {
+        int entry = 0;
+        for (const std::shared_ptr<CInterface>& record : reading) {
+            const std::u16string& text =
+                byName ? record->InterfaceName() : record->InterfaceDescription();
+            if (UpToFirstNul(text) == *wanted) return entry;
+            ++entry;
+        }
+    }
+    // A remembered interface that went is no news; one asked for by name is.
+    if (asked && m_options.warn)
+        m_options.warn("no interface named '" + ToUtf8(*asked) + "'; showing the first one");
+    return 0;
 }
 
 void frmInterfaces::Timer1_Timer() {
@@ -85,6 +122,103 @@ void frmInterfaces::Timer1_Timer() {
 
 void frmInterfaces::Combo1_Click() {
     RefreshSelected();
+    // The user's own choice; start-up's first selection is no choice.
+    if (m_startOnInterface && !m_loading) RememberShownInterface();
+}
+
+void frmInterfaces::RememberShownInterface() {
+    if (!m_PreviousInterface) return;
+    const std::u16string name(UpToFirstNul(m_PreviousInterface->InterfaceName()));
+    if (m_rememberedInterface == name) return;
+    m_rememberedInterface = name;
+    m_options.settings->SetText(setting::kInterface, name);
+}
+
+void frmInterfaces::lvInterfaceInfo_ContextMenu() {
+    const int chosen = m_toolkit.ListMenu({
+        {std::u16string(kMenuShowRates), m_showRates},
+        {std::u16string(kMenuRatesInBits), m_ratesInBits},
+        {std::u16string(kMenuStartOnInterface), m_startOnInterface},
+    });
+    ISettings& settings = *m_options.settings;
+    switch (chosen) {
+        case 0:
+            ShowRateRows(!m_showRates);
+            settings.SetFlag(setting::kShowRates, m_showRates);
+            break;
+        case 1:
+            m_ratesInBits = !m_ratesInBits;
+            settings.SetFlag(setting::kRatesInBits, m_ratesInBits);
+            if (m_showRates && m_PreviousInterface) WriteRates(m_PreviousInterface->InterfaceIndex());
+            break;
+        case 2:
+            m_startOnInterface = !m_startOnInterface;
+            settings.SetFlag(setting::kStartOnInterface, m_startOnInterface);
+            if (m_startOnInterface) RememberShownInterface();
+            break;
+        default:
+            break;
+    }
+}
+
+void frmInterfaces::ShowRateRows(bool show) {
+    m_showRates = show;
+    if (show == m_rateRows) return;
+    m_rateRows = show;
+    m_meters.Clear();
+    m_rateNames.clear();
+    if (show) {
+        for (std::u16string_view label : kRateRowLabels) m_toolkit.AddRow(std::u16string(label));
+        return;
+    }
+    m_toolkit.RemoveRow(kSendRateRow);
+    m_toolkit.RemoveRow(kReceiveRateRow);
+    for (std::u16string& cell : m_rateCells) cell.clear();
+    for (int i = 0; i < 2; ++i) {
+        if (m_rateTips[i].empty()) continue;
+        m_rateTips[i].clear();
+        m_toolkit.SetToolTip(i == 0 ? Label::lblRecv : Label::lblSent, u"");
+    }
+}
+
+void frmInterfaces::UpdateRates(const CInterfaces& reading, std::uint32_t shown) {
+    m_meters.Add(m_toolkit.Milliseconds(), reading);
+    m_rateNames.clear();
+    for (const std::shared_ptr<CInterface>& record : reading)
+        m_rateNames.emplace_back(record->InterfaceIndex(), record->InterfaceDescription());
+    WriteRates(shown);
+}
+
+void frmInterfaces::WriteRates(std::uint32_t shown) {
+    const char16_t separator = m_toolkit.DecimalSeparator();
+    auto text = [&](const std::optional<Rate>& rate, bool received) {
+        if (!rate) return std::u16string();
+        return RateText(received ? rate->received : rate->sent, m_ratesInBits, separator);
+    };
+
+    const std::optional<Rate> rate = m_meters.Of(shown);
+    ListRows* rows = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        const std::u16string cell = text(rate, i == 0);
+        if (cell == m_rateCells[i]) continue;
+        if (!rows) rows = &m_toolkit.ListItems();
+        rows->SetSubItem(i == 0 ? kReceiveRateRow : kSendRateRow, cell);
+        m_rateCells[i] = cell;
+    }
+
+    // The totals' tips: every interface's rate, one a line, in table order.
+    for (int i = 0; i < 2; ++i) {
+        std::u16string tip;
+        for (const auto& [index, description] : m_rateNames) {
+            const std::optional<Rate> of = m_meters.Of(index);
+            if (!of) continue;
+            if (!tip.empty()) tip += u'\n';
+            tip += std::u16string(UpToFirstNul(description)) + u": " + text(of, i == 0);
+        }
+        if (tip == m_rateTips[i]) continue;
+        m_toolkit.SetToolTip(i == 0 ? Label::lblRecv : Label::lblSent, tip);
+        m_rateTips[i] = tip;
+    }
 }
 
 void frmInterfaces::RefreshSelected() {
@@ -206,11 +340,14 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
     if (selected < 0 || static_cast<std::size_t>(selected) >= m_entries.size()) return;
 
     std::shared_ptr<CInterface> current;
+    // Kept only for the rates, which sample every interface of it.
+    std::shared_ptr<CInterfaces> ratesReading;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
         // The table changed between the two reads; the next refresh follows it.
         if (position > reading->Count()) return;
         current = reading->Item(position);
+        if (m_showRates) ratesReading = reading;
     }
     // Renamed or replaced between the two reads: showing it now would put its
     // values under the entry's old name. The next refresh renews the entry.
@@ -229,6 +366,7 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
         if (writeAll || RowDiffers(row, *current, *m_PreviousInterface))
             rows.SetSubItem(row, RowText(row, *current, *m_dateTimeText));
     }
+    if (ratesReading) UpdateRates(*ratesReading, current->InterfaceIndex());
 
     TrafficSummary();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,17 @@
 #include "CIpHelper.h"
 #include "DateTimeText.h"
 #include "NotifyIconData.h"
+#include "Rates.h"
 #include "Seams.h"
+#include "Settings.h"
 #include "Toolkit.h"
 
 namespace qm {
+
+// The list menu's items, in their order.
+inline constexpr std::u16string_view kMenuShowRates = u"Show &rates";
+inline constexpr std::u16string_view kMenuRatesInBits = u"Rates in &bits";
+inline constexpr std::u16string_view kMenuStartOnInterface = u"&Start on this interface";
 
 // 1 idle, 2 receiving only, 3 sending only, 4 both; grown means strictly greater.
 int ActivityState(std::uint32_t bytesReceived, std::uint32_t bytesSent,
@@ -24,13 +32,27 @@ int ActivityState(std::uint32_t bytesReceived, std::uint32_t bytesSent,
 // Nothing when that is no 32-bit integer.
 std::optional<std::int32_t> TrayEventCode(float X, int scaleMode, double twipsPerPixelX);
 
+// What the user may ask for beyond the design; with none of it the window is
+// the design's.
+struct WindowOptions {
+    // Where the list menu's choices are remembered; without one, for this run only.
+    std::shared_ptr<ISettings> settings;
+    // The interface to start on, by name (or description), this run only.
+    std::optional<std::u16string> startInterface;
+    // The rate rows for this run, whatever the setting says.
+    bool ratesThisRun = false;
+    // One line for the user (an unknown interface name); dropped when empty.
+    std::function<void(const std::string&)> warn;
+};
+
 // The system's one window: its handlers, the refresh, the tray icon.
 class frmInterfaces final : public FormHandlers {
   public:
     // The reader that Form_Load creates reads through seams; without a date-time
     // text of the platform, dates are written as the C locale does.
     frmInterfaces(IToolkit& toolkit, Seams seams,
-                  std::shared_ptr<const IDateTimeText> dateTimeText = nullptr);
+                  std::shared_ptr<const IDateTimeText> dateTimeText = nullptr,
+                  WindowOptions options = {});
 
     void Form_Load() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
@@ -42,10 +64,14 @@ class frmInterfaces final : public FormHandlers {
     void cmdHide_Click() override;
     void mPopRestore_Click() override;
     void mPopExit_Click() override;
+    void lvInterfaceInfo_ContextMenu() override;
 
     const NotifyIconData& NotifyRecord() const { return m_nid; }
     const IDateTimeText& DateTimeText() const { return *m_dateTimeText; }
     const std::shared_ptr<CInterface>& PreviousInterface() const { return m_PreviousInterface; }
+    bool RatesShown() const { return m_showRates; }
+    bool RatesInBits() const { return m_ratesInBits; }
+    bool StartsOnInterface() const { return m_startOnInterface; }
 
   private:
     // One list entry: the interface it stands for, and its text.
@@ -64,6 +90,14 @@ class frmInterfaces final : public FormHandlers {
     // 1-based place of entry's interface in the reading; 0 when it is gone.
     int PlaceIn(const CInterfaces& reading, std::size_t entry) const;
     void Notify(std::uint32_t dwMessage);
+    // The entry start-up selects: the one asked for, the remembered one, or 0.
+    int StartEntry(const CInterfaces& reading) const;
+    void ShowRateRows(bool show);
+    // Samples every interface of the reading, then writes the rates of shown.
+    void UpdateRates(const CInterfaces& reading, std::uint32_t shown);
+    // Writes the rate cells and the totals' tips that differ from what they show.
+    void WriteRates(std::uint32_t shown);
+    void RememberShownInterface();
 
     IToolkit& m_toolkit;
     Seams m_seams;
@@ -76,6 +110,19 @@ class frmInterfaces final : public FormHandlers {
     std::vector<Entry> m_entries;
     // Until one refresh has written all 21 cells, each refresh writes every one.
     bool m_allRowsWritten = false;
+
+    WindowOptions m_options;
+    bool m_showRates = false;
+    bool m_ratesInBits = false;
+    bool m_startOnInterface = false;
+    bool m_rateRows = false;  // rows 22 and 23 are in the list
+    bool m_loading = false;
+    std::optional<std::u16string> m_rememberedInterface;
+    RateMeters m_meters;
+    std::u16string m_rateCells[2];
+    std::u16string m_rateTips[2];
+    // The last reading the rates were taken from, for the tips' descriptions.
+    std::vector<std::pair<std::uint32_t, std::u16string>> m_rateNames;
 };
 
 }  // namespace qm

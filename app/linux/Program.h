@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "QtToolkit.h"
 #include "frmInterfaces.h"
@@ -9,12 +11,22 @@ class QApplication;
 
 // The program as it ships on Linux: the Qt application and toolkit, the
 // kernel's table over rtnetlink, Qt's message box, the locale's decoder and
-// its date-time text, built in that order and handed to the window.
+// its date-time text, built in that order and handed to the window with the
+// user's settings file and what the command line asked for.
 namespace qm::app {
+
+// What the command line asks of this run.
+struct RunOptions {
+    std::optional<std::u16string> interface;
+    bool rates = false;
+};
+
+// "quillmere: " and the line, on standard error.
+void Warn(const std::string& line);
 
 class Program {
   public:
-    Program(int& argc, char** argv);
+    Program(int& argc, char** argv, RunOptions run = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

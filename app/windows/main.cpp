@@ -1,8 +1,9 @@
 // Quillmere on Windows: one window over the interface table; ends when the
 // window goes. Builds the Win32 toolkit and the system's seams and hands them
-// to the window.
+// to the window with the user's settings.
 #include <array>
 #include <exception>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,10 +89,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // program ends with 1.
     try {
         qm::win::Win32Toolkit toolkit;
+        auto warn = [](const std::string& line) {
+            std::fprintf(stderr, "quillmere: %s\n", line.c_str());
+            std::fflush(stderr);
+        };
         qm::frmInterfaces form(toolkit,
                                qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),
                                          qm::win::MakeAnsiDecoder()},
-                               qm::win::MakeDateTimeText());
+                               qm::win::MakeDateTimeText(),
+                               qm::WindowOptions{qm::win::MakeUserSettings(), {}, false, warn});
         return toolkit.Run(form);
     } catch (const std::exception& e) {
         qm::win::ShowErrorBox(std::string("Quillmere cannot start: ") + e.what());

@@ -89,6 +89,10 @@ void FakeToolkit::ClickExit() {
     Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
 }
 
+void FakeToolkit::UserOpensListMenu() {
+    Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+}
+
 int FakeToolkit::IconNumber(std::uint32_t handle) {
     if (handle < kFirstIconHandle || handle >= kFirstIconHandle + kPictures) return 0;
     return static_cast<int>(handle - kFirstIconHandle) + 1;
@@ -109,6 +113,21 @@ void FakeToolkit::AddRow(const std::u16string& text) {
     rowTexts.push_back(text);
     cells.emplace_back();
     log.push_back("row");
+}
+
+void FakeToolkit::RemoveRow(int row) {
+    if (row < 1 || row > static_cast<int>(rowTexts.size())) throw std::out_of_range("invalid index");
+    rowTexts.erase(rowTexts.begin() + (row - 1));
+    cells.erase(cells.begin() + (row - 1));
+    log.push_back("row remove " + std::to_string(row));
+}
+
+int FakeToolkit::ListMenu(const std::vector<MenuItem>& items) {
+    listMenus.push_back(items);
+    log.push_back("list menu");
+    const int choice = nextListMenuChoice;
+    nextListMenuChoice = -1;
+    return choice >= 0 && choice < static_cast<int>(items.size()) ? choice : -1;
 }
 
 ListRows& FakeToolkit::ListItems() {
@@ -204,6 +223,12 @@ void FakeToolkit::SetCaption(Label label, const std::u16string& caption) {
     (label == Label::lblRecv ? recvCaption : sentCaption) = caption;
     ++captionWrites;
     log.push_back("caption");
+}
+
+void FakeToolkit::SetToolTip(Label label, const std::u16string& tip) {
+    const bool recv = label == Label::lblRecv;
+    (recv ? recvTip : sentTip) = tip;
+    log.push_back(recv ? "tip lblRecv" : "tip lblSent");
 }
 
 void FakeToolkit::SetImage1Picture(int n) {
@@ -332,6 +357,14 @@ int FakeToolkit::SetForegroundWindow(std::uint32_t handle) {
 
 bool FakeToolkit::HasNotificationArea() const {
     return notificationArea;
+}
+
+std::int64_t FakeToolkit::Milliseconds() const {
+    return milliseconds;
+}
+
+char16_t FakeToolkit::DecimalSeparator() const {
+    return decimalSeparator;
 }
 
 }  // namespace qm::fake

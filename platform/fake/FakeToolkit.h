@@ -53,6 +53,11 @@ class FakeToolkit final : public IToolkit {
     bool notificationArea = true;
     // What the next pop-up menu chooses; used once, then None again.
     MenuChoice nextMenuChoice = MenuChoice::None;
+    // The item the next list menu chooses (0-based; -1 none); used once.
+    int nextListMenuChoice = -1;
+    // The steady clock the window reads, and the locale's separator.
+    std::int64_t milliseconds = 0;
+    char16_t decimalSeparator = u'.';
 
     // The user and the system, as the window sees them.
     void Load(FormHandlers& form);
@@ -71,6 +76,8 @@ class FakeToolkit final : public IToolkit {
     void CloseBox();
     void ClickHide();
     void ClickExit();
+    // The user asks for the list's context menu (right click, menu key, Shift+F10).
+    void UserOpensListMenu();
 
     // What was done.
     std::vector<Column> columns;
@@ -96,11 +103,15 @@ class FakeToolkit final : public IToolkit {
     int listItemsFetches = 0;
     int popupCount = 0;
     int unloadEvents = 0;
+    // The items of every list menu shown, in order.
+    std::vector<std::vector<MenuItem>> listMenus;
+    std::u16string recvTip, sentTip;
     // One line per call, in order: "column", "row", "cell <n>", "combo add",
     // "combo clear", "combo insert <n>", "combo remove <n>", "combo text <n>",
     // "index <n>", "index <n> quiet", "caption", "picture <n>",
     // "show", "hide", "refresh", "state <n>", "foreground", "popup",
-    // "shell <dwMessage>", "unload".
+    // "shell <dwMessage>", "unload", "row remove <n>", "list menu",
+    // "tip lblRecv", "tip lblSent".
     std::vector<std::string> log;
 
     // The tray as the shell keeps it: the icon number shown (0 without an
@@ -110,13 +121,15 @@ class FakeToolkit final : public IToolkit {
     bool TrayPresent() const { return m_trayPresent; }
     // Which picture a handle of ImageList1 stands for; 0 for none.
     static int IconNumber(std::uint32_t handle);
-    // The cells' shown texts, rows 1..21 at 0..20.
+    // The cells' shown texts, row n at n - 1.
     std::vector<std::u16string> ShownCells() const;
 
     // IToolkit
     void AddColumn(const std::u16string& header, float widthTwips) override;
     void AddRow(const std::u16string& text) override;
     ListRows& ListItems() override;
+    void RemoveRow(int row) override;
+    int ListMenu(const std::vector<MenuItem>& items) override;
     void ComboAddItem(const std::u16string& text) override;
     void ComboClear() override;
     int ComboListCount() const override;
@@ -129,6 +142,7 @@ class FakeToolkit final : public IToolkit {
     void ComboSetItemText(int index, const std::u16string& text) override;
     bool ComboDroppedDown() const override;
     void SetCaption(Label label, const std::u16string& caption) override;
+    void SetToolTip(Label label, const std::u16string& tip) override;
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
     void Show() override;
@@ -144,6 +158,8 @@ class FakeToolkit final : public IToolkit {
     int Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) override;
     int SetForegroundWindow(std::uint32_t hWnd) override;
     bool HasNotificationArea() const override;
+    std::int64_t Milliseconds() const override;
+    char16_t DecimalSeparator() const override;
 
   private:
     class Rows final : public ListRows {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -272,6 +274,37 @@ void FormWindow::createInterfaceInformation() {
     lvInterfaceInfo->header()->setStretchLastSection(false);
     lvInterfaceInfo->header()->setSectionsMovable(false);
     lvInterfaceInfo->header()->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
+    lvInterfaceInfo->installEventFilter(this);
+    lvInterfaceInfo->viewport()->installEventFilter(this);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != lvInterfaceInfo && watched != lvInterfaceInfo->viewport())
+        return QWidget::eventFilter(watched, event);
+    // From the keyboard the menu opens at the current row, as menus asked for
+    // without a pointer do.
+    auto atCurrentRow = [this] {
+        QWidget* view = lvInterfaceInfo->viewport();
+        const QTreeWidgetItem* item = lvInterfaceInfo->currentItem();
+        const QRect row = item ? lvInterfaceInfo->visualItemRect(item) : QRect();
+        const QPoint at = row.isValid() && view->rect().intersects(row) ? row.bottomLeft()
+                                                                        : QPoint(0, 0);
+        return view->mapToGlobal(at + QPoint(Pixels(150), 0));
+    };
+    if (event->type() == QEvent::ContextMenu) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        emit listMenuRequested(menu->reason() == QContextMenuEvent::Mouse ? menu->globalPos()
+                                                                          : atCurrentRow());
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            emit listMenuRequested(atCurrentRow());
+            return true;
+        }
+    }
+    return false;
 }
 
 void FormWindow::createTrafficSummary(const Artwork& artwork) {

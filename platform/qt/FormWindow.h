@@ -85,10 +85,14 @@ class FormWindow : public QWidget {
     void closeRequested();
     // The window manager or the user changed the minimized state.
     void minimizedChanged();
+    // The user asked for the list's context menu, to open at global.
+    void listMenuRequested(QPoint global);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The list's context menu: a right click, the menu key and Shift+F10.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createSelectInterface();

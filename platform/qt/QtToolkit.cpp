@@ -1,5 +1,6 @@
 #include "QtToolkit.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +69,7 @@ struct QtToolkit::Impl final : TrayListener {
     std::unique_ptr<WindowRestore> restore;
     TreeRows rows;
     int image1Picture = 2;  // the design's first picture
+    QPoint listMenuAt;      // where the user asked for the list's menu
 
     Life life = Life::Created;
     bool loopRunning = false;
@@ -174,6 +177,11 @@ void QtToolkit::Create(FormHandlers& form) {
         d.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
     });
     QObject::connect(w.Timer1, &QTimer::timeout, &w, [&d] { d.OnTick(); });
+    QObject::connect(&w, &FormWindow::listMenuRequested, &w, [&d](QPoint at) {
+        if (d.life != Impl::Life::Loaded) return;
+        d.listMenuAt = at;
+        d.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+    });
     QObject::connect(&w, &FormWindow::closeRequested, &w, [this] { Unload(); });
     d.restore = std::make_unique<WindowRestore>(w);
     // Queued: the window manager's change is taken after its own handling is done.
@@ -238,6 +246,32 @@ void QtToolkit::AddRow(const std::u16string& text) {
     SetFittedText(*item, 0, ShownText(text));
     if (TraceOn())
         TraceLine("row " + std::to_string(tree->topLevelItemCount()) + " " + TraceText(text));
+}
+
+void QtToolkit::RemoveRow(int row) {
+    QTreeWidget* tree = m_impl->W().lvInterfaceInfo;
+    if (row < 1 || row > tree->topLevelItemCount()) throw std::out_of_range("invalid index");
+    if (TraceOn()) TraceLine("row remove " + std::to_string(row));
+    delete tree->takeTopLevelItem(row - 1);
+}
+
+int QtToolkit::ListMenu(const std::vector<MenuItem>& items) {
+    Impl& d = *m_impl;
+    FormWindow& w = d.W();
+    if (TraceOn()) TraceLine("list menu");
+    QMenu menu(&w);
+    menu.setObjectName(QStringLiteral("lvInterfaceInfoMenu"));
+    std::vector<QAction*> actions;
+    for (const MenuItem& item : items) {
+        QAction* action = menu.addAction(ShownText(item.caption));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        actions.push_back(action);
+    }
+    const QAction* chosen = menu.exec(d.listMenuAt.isNull() ? QCursor::pos() : d.listMenuAt);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] == chosen) return static_cast<int>(i);
+    return -1;
 }
 
 ListRows& QtToolkit::ListItems() {
@@ -325,6 +359,18 @@ void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
     if (TraceOn())
         TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(shown));
     w.SetValueCaption(recv ? w.lblRecv : w.lblSent, shown);
+}
+
+void QtToolkit::SetToolTip(Label label, const std::u16string& tip) {
+    FormWindow& w = m_impl->W();
+    const bool recv = label == Label::lblRecv;
+    const QString shown = ShownText(tip);
+    if (TraceOn()) {
+        QString line = shown;
+        line.replace(QLatin1Char('\n'), QStringLiteral(" | "));
+        TraceLine(std::string("tip ") + (recv ? "lblRecv " : "lblSent ") + TraceText(line));
+    }
+    (recv ? w.lblRecv : w.lblSent)->setToolTip(shown);
 }
 
 void QtToolkit::SetImage1Picture(int n) {
@@ -451,6 +497,20 @@ int QtToolkit::SetForegroundWindow(std::uint32_t handle) {
 
 bool QtToolkit::HasNotificationArea() const {
     return m_impl->tray.Available();
+}
+
+}  // namespace qm::qt
+
+namespace qm::qt {
+
+std::int64_t QtToolkit::Milliseconds() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+char16_t QtToolkit::DecimalSeparator() const {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? u'.' : static_cast<char16_t>(point.at(0).unicode());
 }
 
 }  // namespace qm::qt

@@ -60,6 +60,8 @@ class QtToolkit final : public IToolkit {
     void AddColumn(const std::u16string& header, float widthTwips) override;
     void AddRow(const std::u16string& text) override;
     ListRows& ListItems() override;
+    void RemoveRow(int row) override;
+    int ListMenu(const std::vector<MenuItem>& items) override;
 
     void ComboAddItem(const std::u16string& text) override;
     void ComboClear() override;
@@ -74,6 +76,7 @@ class QtToolkit final : public IToolkit {
     bool ComboDroppedDown() const override;
 
     void SetCaption(Label label, const std::u16string& caption) override;
+    void SetToolTip(Label label, const std::u16string& tip) override;
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
 
@@ -91,6 +94,8 @@ class QtToolkit final : public IToolkit {
     int Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) override;
     int SetForegroundWindow(std::uint32_t hWnd) override;
     bool HasNotificationArea() const override;
+    std::int64_t Milliseconds() const override;
+    char16_t DecimalSeparator() const override;
 
     struct Impl;
 

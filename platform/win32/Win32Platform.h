@@ -7,6 +7,7 @@
 
 #include "DateTimeText.h"
 #include "Seams.h"
+#include "Settings.h"
 
 // The seams over the system itself: IP Helper's interface table, the user32
 // message box, the ANSI code page and the locale's date-time text.
@@ -80,5 +81,11 @@ std::shared_ptr<const IDateTimeText> MakeDateTimeText();
 
 // Wall-clock seconds since 1970-01-01 UTC from a FILETIME count (100 ns since 1601).
 double UnixSecondsFromFileTime(std::uint64_t fileTime);
+
+// The user's settings under HKEY_CURRENT_USER\Software\Quillmere: flags as
+// REG_DWORD 0 or 1, texts as REG_SZ. A value of another type or size reads as
+// absent; a key that cannot be opened reads as empty.
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Quillmere";
+std::shared_ptr<ISettings> MakeUserSettings();
 
 }  // namespace qm::win

@@ -183,6 +183,21 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             result = 0;
             return true;
         }
+        case WM_CONTEXTMENU: {
+            // The list view passes its right click, the menu key and Shift+F10 up here.
+            if (reinterpret_cast<HWND>(wParam) != Control(kIdLvInterfaceInfo) || !loaded ||
+                unloaded)
+                return false;
+            // (-1, -1): asked for from the keyboard.
+            if (lParam == -1)
+                listMenuAt = W().ListMenuPoint();
+            else
+                listMenuAt = POINT{static_cast<short>(LOWORD(lParam)),
+                                   static_cast<short>(HIWORD(lParam))};
+            Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+            result = 0;
+            return true;
+        }
         case WM_CLOSE:
             // The close box: the window goes only through an unload.
             self.Unload();

@@ -357,6 +357,7 @@ void FormWindow::Layout(UINT dpi) {
     SendMessageW(m_tips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
     // Wide enough for a long value on one line; a tip of two cells has two.
     SendMessageW(m_tips, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+    if (m_labelTips) SendMessageW(m_labelTips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
     MeasureCellPadding();
     FitCells();
 
@@ -425,6 +426,73 @@ void FormWindow::AddRow(const std::wstring& label) {
     if (at < 0) throw std::runtime_error("cannot add a row");
     m_fits.insert(m_fits.begin() + at, std::vector<CellFit>(2));
     FitCell(static_cast<int>(at), 0, label);
+}
+
+void FormWindow::RemoveRow(int row) {
+    HWND lv = Control(kIdLvInterfaceInfo);
+    if (row < 0 || row >= static_cast<int>(m_fits.size())) throw std::out_of_range("invalid index");
+    if (!SendMessageW(lv, LVM_DELETEITEM, static_cast<WPARAM>(row), 0))
+        throw std::runtime_error("cannot remove a row");
+    m_fits.erase(m_fits.begin() + row);
+    if (m_tipRow >= row) m_tipRow = -1;
+}
+
+POINT FormWindow::ListMenuPoint() const {
+    HWND lv = Control(kIdLvInterfaceInfo);
+    POINT at{Pixels(150), 0};
+    const int focused = static_cast<int>(
+        SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    RECT client{};
+    GetClientRect(lv, &client);
+    if (focused >= 0 &&
+        SendMessageW(lv, LVM_GETITEMRECT, static_cast<WPARAM>(focused),
+                     reinterpret_cast<LPARAM>(&row)) &&
+        row.bottom > client.top && row.bottom <= client.bottom)
+        at.y = row.bottom;
+    ClientToScreen(lv, &at);
+    return at;
+}
+
+void FormWindow::SetLabelTip(ControlId id, const std::wstring& tip) {
+    HWND label = Control(id);
+    if (!m_labelTips) {
+        if (tip.empty()) return;
+        m_labelTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd,
+                                      nullptr, Instance(), nullptr);
+        if (!m_labelTips) throw std::runtime_error("cannot create the labels' tip");
+        SendMessageW(m_labelTips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
+        // Several lines, one per interface.
+        SendMessageW(m_labelTips, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+        for (ControlId each : {kIdLblRecv, kIdLblSent}) {
+            HWND h = Control(each);
+            // A static control lets the pointer through to the window unless it notifies.
+            SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | SS_NOTIFY);
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof(tool);
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_hwnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(h);
+            tool.lpszText = const_cast<wchar_t*>(L"");
+            SendMessageW(m_labelTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    }
+    // The tip control shows "\r\n" line breaks.
+    std::wstring text;
+    for (wchar_t c : tip) {
+        if (c == L'\n') text += L'\r';
+        text += c;
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = text.data();
+    SendMessageW(m_labelTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(m_labelTips, TTM_ACTIVATE, TRUE, 0);
 }
 
 void FormWindow::SetCellText(int row, int column, const std::wstring& text) {

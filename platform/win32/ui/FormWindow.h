@@ -65,6 +65,8 @@ class FormWindow {
     // A row of lvInterfaceInfo, and the text of one of its cells (0-based);
     // each cell is fitted to its column as it is written.
     void AddRow(const std::wstring& label);
+    // Removes 0-based row; the rows behind it move up.
+    void RemoveRow(int row);
     void SetCellText(int row, int column, const std::wstring& text);
     // The font a cell is drawn with: the list's own, or a narrower one of the
     // same face where its text needs it.
@@ -77,6 +79,14 @@ class FormWindow {
     // A value label keeps its design place and grows to the right when its
     // caption needs more room than the design gives.
     void SetValueCaption(ControlId label, const std::wstring& caption);
+    // The tip a value label shows while the pointer rests on it; lines end
+    // with '\n', the empty text shows none. The tip control is made when the
+    // first tip is given.
+    void SetLabelTip(ControlId label, const std::wstring& tip);
+    HWND LabelTips() const { return m_labelTips; }
+    // Where a menu asked for from the keyboard opens over the list: below
+    // its focused row, or at its top-left corner; in screen pixels.
+    POINT ListMenuPoint() const;
 
     // The open list of Combo1 as wide as its widest entry needs, within the
     // screen; before it opens. Once open, it is moved onto the screen if it
@@ -139,6 +149,7 @@ class FormWindow {
     };
     std::vector<std::vector<CellFit>> m_fits;
     HWND m_tips = nullptr;
+    HWND m_labelTips = nullptr;
     std::wstring m_tipText;
     int m_tipRow = -1;
 };

@@ -48,6 +48,8 @@ struct Win32Toolkit::Impl {
     // foreground when it is shown next.
     bool activatePending = false;
     WindowState state = WindowState::Normal;
+    // Where the user asked for the list's menu, in screen pixels.
+    POINT listMenuAt{};
     // The user moved through the open list to another entry.
     bool comboPicked = false;
     static constexpr UINT kComboPicked = WM_APP + 1;

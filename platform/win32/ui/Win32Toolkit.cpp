@@ -21,7 +21,7 @@ namespace {
     throw std::invalid_argument("invalid property value");
 }
 
-enum MenuItem : UINT { kMenuRestore = 1, kMenuExit = 2 };
+enum TrayMenuItem : UINT { kMenuRestore = 1, kMenuExit = 2 };
 
 // Per-monitor awareness for a process without the manifest (the tests); the
 // program's manifest asks for it already, and then this call changes nothing.
@@ -131,6 +131,34 @@ void Win32Toolkit::AddRow(const std::u16string& text) {
     if (TraceOn()) TraceLine("row " + std::to_string(m_impl->rows.Count()) + " " + TraceText(text));
 }
 
+void Win32Toolkit::RemoveRow(int row) {
+    FormWindow& w = m_impl->W();
+    if (row < 1 || row > m_impl->rows.Count()) throw std::out_of_range("invalid index");
+    if (TraceOn()) TraceLine("row remove " + std::to_string(row));
+    w.RemoveRow(row - 1);
+}
+
+int Win32Toolkit::ListMenu(const std::vector<MenuItem>& items) {
+    Impl& d = *m_impl;
+    HWND h = d.Hwnd();
+    if (TraceOn()) TraceLine("list menu");
+    HMENU menu = CreatePopupMenu();
+    if (!menu) throw std::runtime_error("cannot create the menu");
+    UINT id = 1;
+    for (const MenuItem& item : items) {
+        const std::wstring caption = ShownText(item.caption);
+        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), id++,
+                    caption.c_str());
+    }
+    const POINT at = d.listMenuAt;
+    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
+        menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+        at.y, h, nullptr));
+    DestroyMenu(menu);
+    if (chosen == 0 || chosen > items.size()) return -1;
+    return static_cast<int>(chosen) - 1;
+}
+
 ListRows& Win32Toolkit::ListItems() {
     m_impl->W();
     return m_impl->rows;
@@ -233,6 +261,18 @@ void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {
     if (TraceOn())
         TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(caption));
     w.SetValueCaption(recv ? kIdLblRecv : kIdLblSent, ShownText(caption));
+}
+
+void Win32Toolkit::SetToolTip(Label label, const std::u16string& tip) {
+    FormWindow& w = m_impl->W();
+    const bool recv = label == Label::lblRecv;
+    if (TraceOn()) {
+        std::string line = TraceText(tip);
+        for (std::size_t at; (at = line.find('\n')) != std::string::npos;)
+            line.replace(at, 1, " | ");
+        TraceLine(std::string("tip ") + (recv ? "lblRecv " : "lblSent ") + line);
+    }
+    w.SetLabelTip(recv ? kIdLblRecv : kIdLblSent, ShownText(tip));
 }
 
 void Win32Toolkit::SetImage1Picture(int n) {
@@ -374,6 +414,16 @@ bool Win32Toolkit::HasNotificationArea() const {
     // Hidden, the window needs its icon to come back: a taskbar whose tray
     // refused the icon (not ready yet at logon) is no place to hide in.
     return m_impl->tray && m_impl->tray->Present();
+}
+
+std::int64_t Win32Toolkit::Milliseconds() const {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
+char16_t Win32Toolkit::DecimalSeparator() const {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) < 2) return u'.';
+    return static_cast<char16_t>(separator[0]);
 }
 
 }  // namespace qm::win

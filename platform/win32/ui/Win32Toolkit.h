@@ -25,6 +25,8 @@
 //   tray delete                          tray <add|modify|delete> refused
 //   tray add again                       callback <code>
 //   window back minimized
+//   row remove <n>                       list menu
+//   tip lblRecv|lblSent <lines joined by " | ">
 // "tray modify" names only the fields that changed what the icon shows;
 // "tray add again" is the icon put in when the taskbar was created or when a
 // refused add was tried again; "window back minimized" is a hidden window put
@@ -63,6 +65,8 @@ class Win32Toolkit final : public IToolkit {
     void AddColumn(const std::u16string& header, float widthTwips) override;
     void AddRow(const std::u16string& text) override;
     ListRows& ListItems() override;
+    void RemoveRow(int row) override;
+    int ListMenu(const std::vector<MenuItem>& items) override;
 
     void ComboAddItem(const std::u16string& text) override;
     void ComboClear() override;
@@ -77,6 +81,7 @@ class Win32Toolkit final : public IToolkit {
     bool ComboDroppedDown() const override;
 
     void SetCaption(Label label, const std::u16string& caption) override;
+    void SetToolTip(Label label, const std::u16string& tip) override;
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
 
@@ -94,6 +99,8 @@ class Win32Toolkit final : public IToolkit {
     int Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) override;
     int SetForegroundWindow(std::uint32_t hWnd) override;
     bool HasNotificationArea() const override;
+    std::int64_t Milliseconds() const override;
+    char16_t DecimalSeparator() const override;
 
     struct Impl;
 
