@@ -71,7 +71,13 @@ class UserSettings final : public ISettings {
             return "it is larger than " + std::to_string(kMostSettingsBytes / 1024) + " KiB";
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly)) return "cannot read it";
+        const QByteArray bytes = file.read(kMostSettingsBytes + 1);
+        if (file.error() != QFileDevice::NoError) return "cannot read it";
         file.close();
+        // QSettings takes much as keys that no editor would have written; a
+        // write would then lose it.
+        if (bytes.contains('\0') || QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter))
+            return "it is not a settings file";
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
         if (m_settings->status() == QSettings::AccessError) return "cannot read it";
         if (m_settings->status() == QSettings::FormatError) return "it is not a settings file";

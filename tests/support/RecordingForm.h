@@ -40,6 +40,7 @@ class RecordingForm : public FormHandlers {
     void cmdHide_Click() override { Note("cmdHide_Click"); }
     void mPopRestore_Click() override { Note("mPopRestore_Click"); }
     void mPopExit_Click() override { Note("mPopExit_Click"); }
+    void lvInterfaceInfo_ContextMenu() override { Note("lvInterfaceInfo_ContextMenu"); }
 
   private:
     void Note(const std::string& name) {

@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -191,6 +194,92 @@ TEST_F(Toolkit, RowsKeepTheirOrderAndCellsShowTextUpToTheFirstNul) {
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "invalid index");
     }
+}
+
+TEST_F(Toolkit, RemovingARowMovesTheOnesBehindItUp) {
+    toolkit.AddColumn(u"Parameter", 3000);
+    toolkit.AddColumn(u"Value", 1600);
+    for (const char16_t* label : {u"a", u"b", u"c"}) toolkit.AddRow(label);
+    toolkit.ListItems().SetSubItem(3, u"3");
+    toolkit.RemoveRow(2);
+    QTreeWidget* list = window->lvInterfaceInfo;
+    ASSERT_EQ(toolkit.ListItems().Count(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "c");
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "3");
+    EXPECT_THROW(toolkit.RemoveRow(3), std::out_of_range);
+}
+
+TEST_F(Toolkit, TheListMenuOpensOnARightClickTheMenuKeyAndShiftF10WithItsItemsChecked) {
+    toolkit.AddColumn(u"Parameter", 3000);
+    toolkit.AddRow(u"Name of the interface");
+    toolkit.Load();
+    window->show();
+    QTreeWidget* list = window->lvInterfaceInfo;
+    // Each request picks the next of these; -1 closes the menu without one.
+    const std::vector<int> picks{1, 0, -1};
+    std::vector<int> chosen;
+    std::vector<QStringList> shown;
+    std::vector<std::vector<bool>> checks;
+    std::vector<QPoint> places;
+    form.inside["lvInterfaceInfo_ContextMenu"] = [&] {
+        const int pick = picks[chosen.size()];
+        QTimer::singleShot(50, [&, pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QStringList texts;
+            std::vector<bool> checked;
+            for (QAction* a : menu->actions()) {
+                texts << a->text();
+                checked.push_back(a->isCheckable() && a->isChecked());
+            }
+            shown.push_back(texts);
+            checks.push_back(checked);
+            places.push_back(menu->pos());
+            if (pick >= 0) menu->setActiveAction(menu->actions()[pick]);
+            QKeyEvent key(QEvent::KeyPress, pick >= 0 ? Qt::Key_Return : Qt::Key_Escape,
+                          Qt::NoModifier);
+            QApplication::sendEvent(menu, &key);
+        });
+        chosen.push_back(toolkit.ListMenu({{u"Show &rates", true}, {u"Rates in &bits", false}}));
+    };
+
+    const QPoint inside = list->viewport()->mapToGlobal(QPoint(40, 30));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 30), inside);
+    QApplication::sendEvent(list->viewport(), &rightClick);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(list, &menuKey);
+    QKeyEvent shiftF10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::sendEvent(list, &shiftF10);
+
+    EXPECT_EQ(form.Count("lvInterfaceInfo_ContextMenu"), 3);
+    EXPECT_EQ(chosen, picks);
+    for (const QStringList& texts : shown)
+        EXPECT_EQ(texts, QStringList({"Show &rates", "Rates in &bits"}));
+    for (const auto& checked : checks) EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+    ASSERT_EQ(places.size(), 3u);
+    // The click's menu at the pointer; the keys' over the list.
+    EXPECT_EQ(places[0], inside);
+    EXPECT_TRUE(QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(places[1]));
+    EXPECT_EQ(places[1], places[2]);
+}
+
+TEST_F(Toolkit, TheTotalsTipsShowTheirLines) {
+    toolkit.SetToolTip(qm::Label::lblRecv, u"lo: 0 B/s\neth0: 1.00 kB/s");
+    EXPECT_EQ(window->lblRecv->toolTip(), QStringLiteral("lo: 0 B/s\neth0: 1.00 kB/s"));
+    EXPECT_EQ(window->lblSent->toolTip(), QString());
+    toolkit.SetToolTip(qm::Label::lblRecv, u"");
+    EXPECT_EQ(window->lblRecv->toolTip(), QString());
+}
+
+TEST_F(Toolkit, TheClockNeverGoesBackAndTheSeparatorIsTheLocales) {
+    const std::int64_t first = toolkit.Milliseconds();
+    SpinFor(30);
+    EXPECT_GE(toolkit.Milliseconds(), first + 25);
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(toolkit.DecimalSeparator(), u',');
+    QLocale::setDefault(QLocale(QLocale::English));
+    EXPECT_EQ(toolkit.DecimalSeparator(), u'.');
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(Toolkit, WindowStateChangesRaiseResizeOncePerChange) {
