@@ -418,9 +418,12 @@ class TracedProcess:
 class Program(TracedProcess):
     """The program in a namespace, its trace read as it comes."""
 
-    def __init__(self, session, ns, argv, display, extra_env=None, log_path=None):
+    def __init__(self, session, ns, argv, display, extra_env=None, log_path=None, config=None):
+        # A settings folder of the session's own (config: one the test keeps
+        # across restarts), never the user's who runs the tests.
         env = dict(display.env, QUILLMERE_TRACE="1", QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=session.tmp("runtime"))
+                   XDG_RUNTIME_DIR=session.tmp("runtime"),
+                   XDG_CONFIG_HOME=config or session.tmp("config"))
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
         # A preload that is no sanitizer runtime comes before it; let it.
         asan = env.get("ASAN_OPTIONS", "")
