@@ -51,6 +51,8 @@ Parsed Parse(std::span<const Option> options, int argc, const char* const* argv)
                 return parsed;
             }
             given.value = arg.substr(equals + 1);
+        } else if (option->takesValue && option->valueOptional) {
+            if (i + 1 < argc && argv[i + 1][0] != '-') given.value = argv[++i];
         } else if (option->takesValue) {
             if (i + 1 >= argc) {
                 parsed.problem = "option " + Quoted(name) + " requires an argument";

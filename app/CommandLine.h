@@ -12,6 +12,9 @@ namespace qm::cli {
 struct Option {
     std::string_view name;  // as typed: "--image", or the toolkit's "-platform"
     bool takesValue = false;
+    // The value may be left out: then only "=value", or a next argument that
+    // is no option (no program here takes operands), is the option's.
+    bool valueOptional = false;
 };
 
 struct Given {

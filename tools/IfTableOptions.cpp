@@ -15,11 +15,17 @@ constexpr std::array kOptions = {
     cli::Option{"--save", true},
     cli::Option{"--help"},
     cli::Option{"--version"},
+    // The watch and the JSON lines (Watch.h).
+    cli::Option{"--json"},
+    cli::Option{"--watch", true, true},
+    cli::Option{"--count", true},
 };
 
 std::string Help() {
     return std::string(
                "Usage: quillmere-iftable [--image FILE] [--save FILE]\n"
+               "       quillmere-iftable [--image FILE] [--save FILE] --json\n"
+               "       quillmere-iftable --watch [SECONDS] [--count N] [--json]\n"
                "Prints the interface table as Quillmere reads it: a header line with the 22\n"
                "property names, then one line per interface, tab-separated, in table order.\n"
                "\n"
@@ -30,7 +36,8 @@ std::string Help() {
            "                on the file and the TZ variable\n"
            "  --save FILE   also write the table image that the source gave to FILE\n"
            "  --help        show this text and exit\n"
-           "  --version     show the version and exit\n"
+           "  --version     show the version and exit\n" +
+           WatchHelp() +
            "\n"
            "Texts are UTF-8, up to their first NUL; tabs and line breaks in them become\n"
            "blanks, other control characters \\xHH. LastChange is the OLE date (days\n"
@@ -48,9 +55,19 @@ std::variant<IfTableOptions, cli::Answer> ReadIfTableOptions(int argc, const cha
     for (const cli::Given& g : parsed.given) {
         if (g.name == "--help") return cli::Help(Help());
         if (g.name == "--version") return cli::Version(kProgram);
-        (g.name == "--image" ? options.imageFile : options.saveFile) = g.value;
+        if (g.name == "--image" || g.name == "--save") {
+            (g.name == "--image" ? options.imageFile : options.saveFile) = g.value;
+            continue;
+        }
+        if (const std::string problem = TakeWatchOption(g.name, g.value, options.watch);
+            !problem.empty())
+            return cli::Refuse(kProgram, problem);
     }
     if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
+    if (const std::string problem =
+            WatchConflict(options.watch, options.imageFile || options.saveFile);
+        !problem.empty())
+        return cli::Refuse(kProgram, problem);
     return options;
 }
 

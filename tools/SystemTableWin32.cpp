@@ -1,8 +1,14 @@
-#include <fcntl.h>
-#include <io.h>
+#include <winsock2.h>
+#include <ws2ipdef.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <iphlpapi.h>
+
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 
 #include "SystemTable.h"
 #include "TextCodec.h"
@@ -12,13 +18,70 @@ namespace qm::tool {
 
 const char kSystemName[] = "GetIfTable";
 
+namespace {
+
+// GetIfTable2 and FreeMibTable, looked up once: the table with 64-bit counters.
+std::vector<ByteCounters> ReadTable2() {
+    using Get = DWORD(WINAPI*)(PMIB_IF_TABLE2*);
+    using Free = VOID(WINAPI*)(PVOID);
+    static HMODULE module = LoadLibraryW(L"iphlpapi.dll");
+    auto entry = [](const char* name) {
+        return module ? reinterpret_cast<void (*)()>(GetProcAddress(module, name)) : nullptr;
+    };
+    static const auto get = reinterpret_cast<Get>(entry("GetIfTable2"));
+    static const auto free = reinterpret_cast<Free>(entry("FreeMibTable"));
+    std::vector<ByteCounters> out;
+    PMIB_IF_TABLE2 table = nullptr;
+    if (!get || !free || get(&table) != NO_ERROR || !table) return out;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IF_ROW2& row = table->Table[i];
+        out.push_back({static_cast<std::uint32_t>(row.InterfaceIndex), row.InOctets, row.OutOctets});
+    }
+    free(table);
+    return out;
+}
+
+}  // namespace
+
 SystemTable OpenSystemTable() {
     auto system = win::MakeIfTableSource();
-    return {system, [system] { return system->LastError(); }};
+    return {system, [system] { return system->LastError(); }, ReadTable2};
 }
 
 std::shared_ptr<IAnsiDecoder> SystemDecoder() {
     return win::MakeAnsiDecoder();
+}
+
+namespace {
+
+volatile LONG g_stop = 0;
+
+BOOL WINAPI OnConsoleStop(DWORD) {
+    InterlockedExchange(&g_stop, 1);
+    return TRUE;
+}
+
+void OnStop(int) {
+    InterlockedExchange(&g_stop, 1);
+}
+
+}  // namespace
+
+void CatchStop() {
+    SetConsoleCtrlHandler(OnConsoleStop, TRUE);
+    std::signal(SIGINT, OnStop);
+    std::signal(SIGTERM, OnStop);
+}
+
+bool WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    while (InterlockedCompareExchange(&g_stop, 0, 0) == 0) {
+        const auto left = deadline - steady_clock::now();
+        if (left <= steady_clock::duration::zero()) return true;
+        const auto step = std::min<steady_clock::duration>(left, milliseconds(50));
+        Sleep(static_cast<DWORD>(duration_cast<milliseconds>(step).count()) + 1);
+    }
+    return false;
 }
 
 void PrepareOutput() {

@@ -14,8 +14,10 @@
 #include "IfTableOptions.h"
 #include "ImageFile.h"
 #include "OutputText.h"
+#include "JsonLines.h"
 #include "SystemTable.h"
 #include "TextCodec.h"
+#include "Watch.h"
 #include "ToolMain.h"
 
 namespace {
@@ -94,6 +96,19 @@ bool PrintRecord(const qm::CInterface& r) {
     return qm::tool::WriteText(stdout, line);
 }
 
+// The header line and one line per interface.
+bool PrintTable(const qm::CInterfaces& interfaces) {
+    std::string header;
+    for (const auto& p : qm::kInterfaceProperties) {
+        if (!header.empty()) header += '\t';
+        header += p.name;
+    }
+    header += '\n';
+    bool written = qm::tool::WriteText(stdout, header);
+    for (const auto& r : interfaces) written = PrintRecord(*r) && written;
+    return written;
+}
+
 }  // namespace
 
 int qm::tool::Main(const std::vector<std::string>& args) {
@@ -106,7 +121,7 @@ int qm::tool::Main(const std::vector<std::string>& args) {
         const bool written = qm::tool::WriteText(out, answer->text) && std::fflush(out) == 0;
         return written || answer->exit != 0 ? answer->exit : 1;
     }
-    const auto& [imageFile, saveFile] = std::get<qm::tool::IfTableOptions>(parsed);
+    const auto& [imageFile, saveFile, watch] = std::get<qm::tool::IfTableOptions>(parsed);
 
     std::shared_ptr<qm::IIfTableSource> inner;
     qm::tool::SystemTable system;
@@ -120,21 +135,33 @@ int qm::tool::Main(const std::vector<std::string>& args) {
     }
     auto source = std::make_shared<RecordingSource>(inner);
     qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::tool::SystemDecoder()});
-    const auto interfaces = helper.Interfaces();
-    if (source->notSupported) {
+    auto read = [&]() -> std::shared_ptr<qm::CInterfaces> {
+        source->notSupported = false;
+        auto table = helper.Interfaces();
+        if (!source->notSupported) return table;
         const std::string why = system.lastError ? system.lastError() : std::string();
         if (!why.empty()) qm::tool::WriteText(stderr, std::string(kProgram) + ": " + why + "\n");
-        return 1;
-    }
+        return nullptr;
+    };
+    if (watch.watch) return qm::tool::Watch(watch, read, system.counters64);
 
-    std::string header;
-    for (const auto& p : qm::kInterfaceProperties) {
-        if (!header.empty()) header += '\t';
-        header += p.name;
+    const auto interfaces = read();
+    if (!interfaces) return 1;
+
+    bool written = true;
+    if (watch.json) {
+        std::vector<qm::tool::ByteCounters> wide;
+        if (system.counters64) wide = system.counters64();
+        for (const auto& r : *interfaces) {
+            const qm::tool::ByteCounters* counters = nullptr;
+            for (const auto& c : wide)
+                if (c.index == r->InterfaceIndex()) counters = &c;
+            written = qm::tool::WriteText(stdout, qm::tool::JsonRecord(*r, counters) + "\n") &&
+                      written;
+        }
+    } else {
+        written = PrintTable(*interfaces);
     }
-    header += '\n';
-    bool written = qm::tool::WriteText(stdout, header);
-    for (const auto& r : *interfaces) written = PrintRecord(*r) && written;
 
     if (saveFile) {
         // Without an image (the fill failed) the file keeps what it had.

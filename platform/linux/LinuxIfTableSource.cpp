@@ -51,6 +51,12 @@ struct Link {
     detail::StaticFields fields;
     detail::Hardware hardware;
     iftable::Row row;
+    // The kernel's own 64-bit byte counters, of which the row holds the low halves.
+    std::uint64_t rxBytes = 0, txBytes = 0;
+    void Count(const Counters& c) {
+        rxBytes = c.rxBytes;
+        txBytes = c.txBytes;
+    }
     // The row's bytes, written again only when a field changed: a read copies them.
     std::array<std::uint8_t, kRowSize> bytes{};
     void Store() { iftable::WriteRow(row, bytes.data()); }
@@ -175,6 +181,7 @@ struct LinuxIfTableSource::Impl {
             fresh.lastChange = loaded ? UptimeCentiseconds() : 0;
             links.insert(it, std::move(fresh));
             Rebuild(links[pos], true);
+            if (info.hasCounters) links[pos].Count(info.counters);
             if (info.hasCounters && detail::FillCounters(links[pos].row, info.counters))
                 links[pos].Store();
             return pos;
@@ -354,6 +361,7 @@ struct LinuxIfTableSource::Impl {
             self.unknown.emplace_back(index, c);
             return MNL_CB_OK;
         }
+        self.links[pos].Count(c);
         if (detail::FillCounters(self.links[pos].row, c)) self.links[pos].StoreCounters();
         self.links[pos].counted = self.statsGeneration;
         if (++self.cursor >= self.links.size()) self.cursor = 0;
@@ -407,6 +415,7 @@ struct LinuxIfTableSource::Impl {
         for (const auto& [index, c] : unknown) {
             const std::size_t pos = Find(index);
             if (pos == links.size()) continue;
+            links[pos].Count(c);
             if (detail::FillCounters(links[pos].row, c)) links[pos].Store();
             links[pos].counted = statsGeneration;
         }
@@ -495,6 +504,13 @@ const std::string& LinuxIfTableSource::LastError() const {
 
 std::uint64_t LinuxIfTableSource::FullDumps() const {
     return m_impl->fullDumps;
+}
+
+std::vector<ByteCounters64> LinuxIfTableSource::ByteCounters() const {
+    std::vector<ByteCounters64> counters;
+    counters.reserve(m_impl->links.size());
+    for (const Link& l : m_impl->links) counters.push_back({l.info.index, l.rxBytes, l.txBytes});
+    return counters;
 }
 
 std::uint64_t LinuxIfTableSource::StatsDumps() const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DateTimeText.h"
 #include "Seams.h"
@@ -23,6 +24,13 @@ struct SourceOptions {
     std::size_t speedsPerRead = 0;
     // The clock that ages the counter snapshot; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
+// An interface's byte counters as the kernel keeps them (rtnl_link_stats64).
+struct ByteCounters64 {
+    std::uint32_t index = 0;
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
 };
 
 // A read within this time of the last dump answers from it: the two reads of
@@ -51,6 +59,8 @@ class LinuxIfTableSource final : public IIfTableSource {
     std::uint64_t FullDumps() const;
     // Counter dumps so far.
     std::uint64_t StatsDumps() const;
+    // The 64-bit byte counters of the table the last read gave, in its order.
+    std::vector<ByteCounters64> ByteCounters() const;
 
   private:
     struct Impl;

@@ -1,0 +1,60 @@
+#include "JsonLines.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+#include "TextCodec.h"
+
+namespace qm::tool {
+
+std::string JsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string JsonNumber(double value, int significant) {
+    if (!std::isfinite(value)) return "null";
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
+                                 significant);
+    return std::string(text, r.ptr);
+}
+
+std::string JsonRecord(const CInterface& record, const ByteCounters* counters) {
+    struct {
+        std::string operator()(std::uint32_t v) const { return std::to_string(v); }
+        std::string operator()(std::u16string_view v) const {
+            return JsonString(ToUtf8(UpToFirstNul(v)));
+        }
+        std::string operator()(OleDate v) const { return JsonNumber(v); }
+    } value;
+    std::string line = "{";
+    for (const auto& p : kInterfaceProperties) {
+        if (line.size() > 1) line += ',';
+        line += JsonString(p.name) + ':' + std::visit(value, p.value(record));
+    }
+    if (counters) {
+        line += ",\"OctetsReceived64\":" + std::to_string(counters->received);
+        line += ",\"OctetsSent64\":" + std::to_string(counters->sent);
+    }
+    line += '}';
+    return line;
+}
+
+}  // namespace qm::tool
