@@ -426,6 +426,9 @@ void FormWindow::AddRow(const std::wstring& label) {
     if (at < 0) throw std::runtime_error("cannot add a row");
     m_fits.insert(m_fits.begin() + at, std::vector<CellFit>(2));
     FitCell(static_cast<int>(at), 0, label);
+    // The design's rows all fit; a row the user asked for beyond them is
+    // shown rather than left below the list's edge.
+    SendMessageW(lv, LVM_ENSUREVISIBLE, static_cast<WPARAM>(at), FALSE);
 }
 
 void FormWindow::RemoveRow(int row) {

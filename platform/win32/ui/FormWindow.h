@@ -62,8 +62,8 @@ class FormWindow {
 
     // A column of lvInterfaceInfo with its width in twips (kept for new screens).
     void AddColumn(const std::wstring& header, double widthTwips);
-    // A row of lvInterfaceInfo, and the text of one of its cells (0-based);
-    // each cell is fitted to its column as it is written.
+    // A row of lvInterfaceInfo, scrolled into view, and the text of one of its
+    // cells (0-based); each cell is fitted to its column as it is written.
     void AddRow(const std::wstring& label);
     // Removes 0-based row; the rows behind it move up.
     void RemoveRow(int row);
