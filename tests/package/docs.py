@@ -98,7 +98,8 @@ def check_man(args):
 
     help_text = run([args.iftable, "--help"]).stdout
     options = re.findall(r"^  (--[a-z]+)", help_text, re.M)
-    check(options == ["--image", "--save", "--help", "--version"], f"options in --help: {options}")
+    check(options == ["--image", "--save", "--help", "--version", "--json", "--watch", "--count"],
+          f"options in --help: {options}")
     check(tags(page.get("OPTIONS", [])) == options,
           f"the page's OPTIONS {tags(page.get('OPTIONS', []))} differ from --help {options}")
     codes = re.findall(r"(\d) (?:ok|the table|bad usage)", help_text.replace("\n", " "))
