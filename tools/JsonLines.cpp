@@ -31,8 +31,8 @@ std::string JsonString(std::string_view utf8) {
 std::string JsonNumber(double value, int significant) {
     if (!std::isfinite(value)) return "null";
     char text[64];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
-                                 significant);
+    const auto r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant);
     return std::string(text, r.ptr);
 }
 

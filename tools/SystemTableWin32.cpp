@@ -1,6 +1,6 @@
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2ipdef.h>
-#include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -35,7 +35,8 @@ std::vector<ByteCounters> ReadTable2() {
     if (!get || !free || get(&table) != NO_ERROR || !table) return out;
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IF_ROW2& row = table->Table[i];
-        out.push_back({static_cast<std::uint32_t>(row.InterfaceIndex), row.InOctets, row.OutOctets});
+        out.push_back(
+            {static_cast<std::uint32_t>(row.InterfaceIndex), row.InOctets, row.OutOctets});
     }
     free(table);
     return out;

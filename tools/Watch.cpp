@@ -97,7 +97,8 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
         out.clear();
         for (const std::shared_ptr<CInterface>& r : *table) {
             Sample s{r->OctetsReceived(), r->OctetsSent(), std::nullopt};
-            if (auto it = wide.find(r->InterfaceIndex()); it != wide.end()) s.counters64 = it->second;
+            if (auto it = wide.find(r->InterfaceIndex()); it != wide.end())
+                s.counters64 = it->second;
             out[r->InterfaceIndex()] = s;
         }
         return table;
@@ -107,10 +108,11 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
     if (!take(before)) return 1;
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(options.seconds));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     if (!options.json &&
-        !WriteText(stdout, "InterfaceIndex\tInterfaceName\tReceiveBytesPerSecond\tSendBytesPerSecond\n"))
+        !WriteText(stdout,
+                   "InterfaceIndex\tInterfaceName\tReceiveBytesPerSecond\tSendBytesPerSecond\n"))
         return 1;
     for (std::uint64_t report = 1;; ++report) {
         if (!WaitUntil(start + period * static_cast<Clock::rep>(report))) break;
@@ -137,15 +139,16 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
             received /= seconds;
             sent /= seconds;
             if (options.json) {
-                lines += "{\"Seconds\":" + JsonNumber(since, 6) +
-                         ",\"InterfaceIndex\":" + std::to_string(r->InterfaceIndex()) +
-                         ",\"InterfaceName\":" + JsonString(ToUtf8(UpToFirstNul(r->InterfaceName()))) +
-                         ",\"InterfaceDescription\":" +
-                         JsonString(ToUtf8(UpToFirstNul(r->InterfaceDescription()))) +
-                         ",\"ReceiveBytesPerSecond\":" + JsonNumber(std::round(received * 10) / 10) +
-                         ",\"SendBytesPerSecond\":" + JsonNumber(std::round(sent * 10) / 10) +
-                         ",\"OctetsReceived\":" + std::to_string(r->OctetsReceived()) +
-                         ",\"OctetsSent\":" + std::to_string(r->OctetsSent());
+                lines +=
+                    "{\"Seconds\":" + JsonNumber(since, 6) +
+                    ",\"InterfaceIndex\":" + std::to_string(r->InterfaceIndex()) +
+                    ",\"InterfaceName\":" + JsonString(ToUtf8(UpToFirstNul(r->InterfaceName()))) +
+                    ",\"InterfaceDescription\":" +
+                    JsonString(ToUtf8(UpToFirstNul(r->InterfaceDescription()))) +
+                    ",\"ReceiveBytesPerSecond\":" + JsonNumber(std::round(received * 10) / 10) +
+                    ",\"SendBytesPerSecond\":" + JsonNumber(std::round(sent * 10) / 10) +
+                    ",\"OctetsReceived\":" + std::to_string(r->OctetsReceived()) +
+                    ",\"OctetsSent\":" + std::to_string(r->OctetsSent());
                 if (b.counters64)
                     lines += ",\"OctetsReceived64\":" + std::to_string(b.counters64->received) +
                              ",\"OctetsSent64\":" + std::to_string(b.counters64->sent);

@@ -89,8 +89,7 @@ std::u16string RateText(double bytesPerSecond, bool bits, char16_t decimalSepara
     const double scale = std::pow(10.0, decimals);
     const double scaled = std::round(shown * scale);
     // Past any 32-bit count the text gives the digits of the largest one.
-    const std::uint64_t digits =
-        scaled >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(scaled);
+    const std::uint64_t digits = scaled >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(scaled);
     const auto p = static_cast<std::uint64_t>(scale);
     std::u16string text;
     const std::uint64_t whole = digits / p;

@@ -149,7 +149,8 @@ void frmInterfaces::lvInterfaceInfo_ContextMenu() {
         case 1:
             m_ratesInBits = !m_ratesInBits;
             settings.SetFlag(setting::kRatesInBits, m_ratesInBits);
-            if (m_showRates && m_PreviousInterface) WriteRates(m_PreviousInterface->InterfaceIndex());
+            if (m_showRates && m_PreviousInterface)
+                WriteRates(m_PreviousInterface->InterfaceIndex());
             break;
         case 2:
             m_startOnInterface = !m_startOnInterface;

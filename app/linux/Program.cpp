@@ -22,8 +22,8 @@ Program::Program(int& argc, char** argv, RunOptions run)
       m_form(m_toolkit,
              Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), lnx::MakeAnsiDecoder()},
              lnx::MakeDateTimeText(),
-             WindowOptions{qt::MakeUserSettings(Warn), std::move(run.interface), run.rates,
-                           Warn}) {}
+             WindowOptions{qt::MakeUserSettings(Warn), std::move(run.interface), run.rates, Warn}) {
+}
 
 Program::~Program() = default;
 

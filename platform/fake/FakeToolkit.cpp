@@ -116,7 +116,8 @@ void FakeToolkit::AddRow(const std::u16string& text) {
 }
 
 void FakeToolkit::RemoveRow(int row) {
-    if (row < 1 || row > static_cast<int>(rowTexts.size())) throw std::out_of_range("invalid index");
+    if (row < 1 || row > static_cast<int>(rowTexts.size()))
+        throw std::out_of_range("invalid index");
     rowTexts.erase(rowTexts.begin() + (row - 1));
     cells.erase(cells.begin() + (row - 1));
     log.push_back("row remove " + std::to_string(row));

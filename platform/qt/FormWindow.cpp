@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -287,8 +287,8 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         QWidget* view = lvInterfaceInfo->viewport();
         const QTreeWidgetItem* item = lvInterfaceInfo->currentItem();
         const QRect row = item ? lvInterfaceInfo->visualItemRect(item) : QRect();
-        const QPoint at = row.isValid() && view->rect().intersects(row) ? row.bottomLeft()
-                                                                        : QPoint(0, 0);
+        const QPoint at =
+            row.isValid() && view->rect().intersects(row) ? row.bottomLeft() : QPoint(0, 0);
         return view->mapToGlobal(at + QPoint(Pixels(150), 0));
     };
     if (event->type() == QEvent::ContextMenu) {

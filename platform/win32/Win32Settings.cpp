@@ -19,8 +19,8 @@ class RegistrySettings final : public ISettings {
   public:
     std::optional<bool> Flag(std::string_view name) const override {
         DWORD value = 0, size = sizeof(value), type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, ValueName(name).c_str(),
-                         RRF_RT_REG_DWORD, &type, &value, &size) != ERROR_SUCCESS)
+        if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, ValueName(name).c_str(), RRF_RT_REG_DWORD,
+                         &type, &value, &size) != ERROR_SUCCESS)
             return std::nullopt;
         if (value > 1) return std::nullopt;
         return value == 1;

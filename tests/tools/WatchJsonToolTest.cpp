@@ -20,9 +20,9 @@ class JsonAndWatch : public ::testing::Test {
     void SetUp() override {
         namespace fs = std::filesystem;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path path = fs::temp_directory_path() /
-                              ("qm-watch-" + std::to_string(qm::test::ProcessId()) + "-" +
-                               info->name());
+        const fs::path path =
+            fs::temp_directory_path() /
+            ("qm-watch-" + std::to_string(qm::test::ProcessId()) + "-" + info->name());
         fs::remove_all(path);
         ASSERT_TRUE(fs::create_directories(path));
         dir = path.generic_string();
@@ -86,9 +86,8 @@ TEST_F(JsonAndWatch, JsonGivesOneObjectPerInterfaceWithEveryColumnNamed) {
               "\"DiscardedOutgoingPackets\":0,\"OutgoingErrors\":0,\"OutputQueueLength\":0,"
               "\"InterfaceDescription\":\"lo\"}\n");
     // Numbers do not follow the locale's decimal separator.
-    const Result german =
-        qm::test::RunProgram(QM_IFTABLE, {"--image", image, "--json"}, {"TZ=UTC",
-                             "LC_ALL=de_DE.UTF-8"}, dir);
+    const Result german = qm::test::RunProgram(QM_IFTABLE, {"--image", image, "--json"},
+                                               {"TZ=UTC", "LC_ALL=de_DE.UTF-8"}, dir);
     EXPECT_EQ(german.out, r.out);
 }
 
@@ -111,8 +110,7 @@ TEST_F(JsonAndWatch, BadWatchUsageIsRefusedWithOneLine) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.exit, 2) << c.problem;
         EXPECT_EQ(r.out, "") << c.problem;
-        EXPECT_EQ(r.err, "quillmere-iftable: " + c.problem +
-                             "\nTry 'quillmere-iftable --help'.\n");
+        EXPECT_EQ(r.err, "quillmere-iftable: " + c.problem + "\nTry 'quillmere-iftable --help'.\n");
     }
     const Result help = Run({"--help"});
     EXPECT_NE(help.out.find("--watch [SECONDS]"), std::string::npos);

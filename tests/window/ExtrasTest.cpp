@@ -29,8 +29,8 @@ class ExtrasTest : public WindowTest {
   protected:
     void StartWith(const std::vector<fake::Row>& rows, WindowOptions options) {
         source->Serve(rows);
-        form = std::make_unique<frmInterfaces>(toolkit, Seams{source, messageBox, nullptr},
-                                               nullptr, std::move(options));
+        form = std::make_unique<frmInterfaces>(toolkit, Seams{source, messageBox, nullptr}, nullptr,
+                                               std::move(options));
         toolkit.Load(*form);
     }
     WindowOptions Remembering() {

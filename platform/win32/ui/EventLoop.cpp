@@ -192,8 +192,8 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             if (lParam == -1)
                 listMenuAt = W().ListMenuPoint();
             else
-                listMenuAt = POINT{static_cast<short>(LOWORD(lParam)),
-                                   static_cast<short>(HIWORD(lParam))};
+                listMenuAt =
+                    POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
             result = 0;
             return true;

@@ -357,7 +357,8 @@ void FormWindow::Layout(UINT dpi) {
     SendMessageW(m_tips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
     // Wide enough for a long value on one line; a tip of two cells has two.
     SendMessageW(m_tips, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
-    if (m_labelTips) SendMessageW(m_labelTips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
+    if (m_labelTips)
+        SendMessageW(m_labelTips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
     MeasureCellPadding();
     FitCells();
 
@@ -443,8 +444,8 @@ void FormWindow::RemoveRow(int row) {
 POINT FormWindow::ListMenuPoint() const {
     HWND lv = Control(kIdLvInterfaceInfo);
     POINT at{Pixels(150), 0};
-    const int focused = static_cast<int>(
-        SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    const int focused =
+        static_cast<int>(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     RECT row{};
     row.left = LVIR_BOUNDS;
     RECT client{};
@@ -462,10 +463,10 @@ void FormWindow::SetLabelTip(ControlId id, const std::wstring& tip) {
     HWND label = Control(id);
     if (!m_labelTips) {
         if (tip.empty()) return;
-        m_labelTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd,
-                                      nullptr, Instance(), nullptr);
+        m_labelTips =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr, Instance(), nullptr);
         if (!m_labelTips) throw std::runtime_error("cannot create the labels' tip");
         SendMessageW(m_labelTips, WM_SETFONT, reinterpret_cast<WPARAM>(m_tahoma), FALSE);
         // Several lines, one per interface.

@@ -246,7 +246,8 @@ TEST_F(Toolkit, TheListMenuOpensOnARightClickTheMenuKeyAndShiftF10WithItsItemsCh
     const QPoint inside = list->viewport()->mapToGlobal(QPoint(40, 30));
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 30), inside);
     QApplication::sendEvent(list->viewport(), &rightClick);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint(0, 0)));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              list->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(list, &menuKey);
     QKeyEvent shiftF10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
     QApplication::sendEvent(list, &shiftF10);

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -129,8 +129,8 @@ TEST_F(UserSettings, AFileThatCannotBeReadIsIgnoredWithOneLine) {
         fs::permissions(file, fs::perms::none);
     }
     auto settings = Open();
-    EXPECT_EQ(said,
-              std::vector<std::string>{"ignoring settings file " + file.string() + ": cannot read it"});
+    EXPECT_EQ(said, std::vector<std::string>{"ignoring settings file " + file.string() +
+                                             ": cannot read it"});
     EXPECT_EQ(settings->Flag(setting::kShowRates), std::nullopt);
 }
 

@@ -44,8 +44,8 @@ void CALLBACK PickWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
         wchar_t text[64] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
         seen.captions.push_back(text);
-        seen.checked.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) &
-                                MF_CHECKED) != 0);
+        seen.checked.push_back(
+            (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
     }
     RECT r{};
     GetWindowRect(window, &r);
