@@ -76,6 +76,24 @@ const std::vector<Behaviour> kBehaviours = {
      {"count 3, shown 3", "row 1: Zeta | zeta value", "row 2: Alpha | alpha value",
       "row 3: Mu | mu value"}},
 
+    {"RemovingARowMovesTheRowsBehindItUp",
+     [](Steps& s) {
+         s.Columns();
+         for (const char16_t* label : {u"a", u"b", u"c", u"d"}) s.kit.AddRow(label);
+         for (int row = 1; row <= 4; ++row)
+             s.kit.ListItems().SetSubItem(row, std::u16string(1, u'0' + row));
+         s.kit.RemoveRow(4);
+         s.kit.RemoveRow(2);
+         s.Rows();
+         try {
+             s.kit.RemoveRow(3);
+             s.Mark("accepted");
+         } catch (const std::out_of_range& e) {
+             s.Mark(std::string("refused: ") + e.what());
+         }
+     },
+     {"count 2, shown 2", "row 1: a | 1", "row 2: c | 3", "refused: invalid index"}},
+
     {"ACellShowsItsTextUpToTheFirstNul",
      [](Steps& s) {
          s.Columns();
