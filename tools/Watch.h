@@ -29,8 +29,7 @@ struct WatchOptions {
 // Takes one of these options with its value (empty for --json, and for
 // --watch without SECONDS) into options; what is wrong with the value, or
 // the empty text.
-std::string TakeWatchOption(std::string_view name, const std::string& value,
-                            WatchOptions& options);
+std::string TakeWatchOption(std::string_view name, const std::string& value, WatchOptions& options);
 // What is wrong with the options taken together; empty when nothing is.
 std::string WatchConflict(const WatchOptions& options, bool imageOrSave);
 

@@ -101,7 +101,9 @@ TEST_F(JsonAndWatch, BadWatchUsageIsRefusedWithOneLine) {
         {{"--watch", "soon"}, "invalid interval 'soon' (from 0.1 to 86400 seconds)"},
         {{"--watch", "1e9"}, "invalid interval '1e9' (from 0.1 to 86400 seconds)"},
         {{"--watch", "--count", "0"}, "invalid count '0' (from 1 to 1000000000)"},
-        {{"--watch", "--count"}, "option '--count' needs a number"},
+        {{"--watch", "--count"}, "option '--count' requires an argument"},
+        {{"--watch=soon"}, "invalid interval 'soon' (from 0.1 to 86400 seconds)"},
+        {{"--json=yes"}, "option '--json' doesn't allow an argument"},
         {{"--count", "3"}, "option '--count' goes with --watch"},
         {{"--watch", "--image", "x.img"},
          "--watch reads the system's table; it takes no --image or --save"},
@@ -110,7 +112,8 @@ TEST_F(JsonAndWatch, BadWatchUsageIsRefusedWithOneLine) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.exit, 2) << c.problem;
         EXPECT_EQ(r.out, "") << c.problem;
-        EXPECT_EQ(r.err, "quillmere-iftable: " + c.problem + "\nTry 'quillmere-iftable --help'.\n");
+        EXPECT_EQ(r.err, "quillmere-iftable: " + c.problem +
+                             "\nTry 'quillmere-iftable --help' for more information.\n");
     }
     const Result help = Run({"--help"});
     EXPECT_NE(help.out.find("--watch [SECONDS]"), std::string::npos);
