@@ -98,7 +98,8 @@ std::u16string RateText(double bytesPerSecond, bool bits, char16_t decimalSepara
     if (decimals > 0) {
         text += decimalSeparator;
         std::string fraction = std::to_string(digits % p);
-        fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        if (fraction.size() < static_cast<std::size_t>(decimals))
+            fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
         text.append(fraction.begin(), fraction.end());
     }
     text += u' ';

@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "LinuxPlatform.h"
 #include "MessageBox.h"
+#include "TextCodec.h"
 #include "UserSettings.h"
 
 namespace qm::app {
@@ -16,14 +17,22 @@ void Warn(const std::string& line) {
     std::fflush(stderr);
 }
 
-Program::Program(int& argc, char** argv, RunOptions run)
+namespace {
+
+WindowOptions ForTheWindow(const ProgramOptions& options) {
+    WindowOptions window{qt::MakeUserSettings(Warn), std::nullopt, options.rates, Warn};
+    if (options.interface) window.startInterface = ToU16(*options.interface);
+    return window;
+}
+
+}  // namespace
+
+Program::Program(int& argc, char** argv, const ProgramOptions& options)
     : m_application(qt::MakeApplication(argc, argv)),
       m_toolkit(),
       m_form(m_toolkit,
              Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), lnx::MakeAnsiDecoder()},
-             lnx::MakeDateTimeText(),
-             WindowOptions{qt::MakeUserSettings(Warn), std::move(run.interface), run.rates, Warn}) {
-}
+             lnx::MakeDateTimeText(), ForTheWindow(options)) {}
 
 Program::~Program() = default;
 

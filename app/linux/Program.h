@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "ProgramOptions.h"
 #include "QtToolkit.h"
 #include "frmInterfaces.h"
 
@@ -15,18 +15,12 @@ class QApplication;
 // user's settings file and what the command line asked for.
 namespace qm::app {
 
-// What the command line asks of this run.
-struct RunOptions {
-    std::optional<std::u16string> interface;
-    bool rates = false;
-};
-
 // "quillmere: " and the line, on standard error.
 void Warn(const std::string& line);
 
 class Program {
   public:
-    Program(int& argc, char** argv, RunOptions run = {});
+    Program(int& argc, char** argv, const ProgramOptions& options = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

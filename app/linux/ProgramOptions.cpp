@@ -12,18 +12,29 @@ constexpr char kProgram[] = "quillmere";
 // Qt reads the toolkit's options itself (QApplication takes -platform, the X11
 // platform -display); Qt also accepts them with two dashes.
 constexpr std::array kOptions = {
-    cli::Option{"--help"},           cli::Option{"--version"},      cli::Option{"-platform", true},
-    cli::Option{"--platform", true}, cli::Option{"-display", true}, cli::Option{"--display", true},
+    cli::Option{"--help"},
+    cli::Option{"--version"},
+    cli::Option{"-platform", true},
+    cli::Option{"--platform", true},
+    cli::Option{"-display", true},
+    cli::Option{"--display", true},
+    // What this run shows beyond the design.
+    cli::Option{"--interface", true},
+    cli::Option{"--rates"},
 };
 
 constexpr char kHelp[] =
     "Usage: quillmere [-platform NAME] [-display DISPLAY]\n"
+    "                 [--interface NAME] [--rates]\n"
     "Shows the network interfaces of this network namespace in one window, with a\n"
     "tray icon whose tip carries the byte totals.\n"
     "\n"
     "  -platform NAME    the Qt platform to show the window on: xcb (X11), wayland,\n"
     "                    offscreen, ...; the same as QT_QPA_PLATFORM\n"
     "  -display DISPLAY  the X display to open instead of DISPLAY's (on X11)\n"
+    "  --interface NAME  start on the interface of this name (or description), this\n"
+    "                    run only, whatever the settings remember\n"
+    "  --rates           show the rate rows this run, without changing the setting\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -34,12 +45,15 @@ constexpr char kHelp[] =
 
 std::variant<ProgramOptions, cli::Answer> ReadProgramOptions(int argc, const char* const* argv) {
     const cli::Parsed parsed = cli::Parse(kOptions, argc, argv);
+    ProgramOptions options;
     for (const cli::Given& g : parsed.given) {
         if (g.name == "--help") return cli::Help(kHelp);
         if (g.name == "--version") return cli::Version(kProgram);
+        if (g.name == "--interface") options.interface = g.value;
+        if (g.name == "--rates") options.rates = true;
     }
     if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
-    return ProgramOptions{};
+    return options;
 }
 
 }  // namespace qm::app

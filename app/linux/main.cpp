@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmere: %s\n", why.c_str());
         return 1;
     }
-    qm::app::Program program(argc, argv);
+    qm::app::Program program(argc, argv, std::get<qm::app::ProgramOptions>(options));
     return program.Run();
 }

@@ -25,21 +25,30 @@ constexpr char kProgram[] = "quillmere";
 constexpr std::array kOptions = {
     qm::cli::Option{"--help"},
     qm::cli::Option{"--version"},
+    // What this run shows beyond the design.
+    qm::cli::Option{"--interface", true},
+    qm::cli::Option{"--rates"},
 };
 
 constexpr char kHelp[] =
     "Usage: quillmere [--help | --version]\n"
+    "       quillmere [--interface NAME] [--rates]\n"
     "Shows the network interfaces in one window, with a notification-area icon\n"
     "whose tip carries the byte totals.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  --interface NAME  start on the interface of this name (or description), this\n"
+    "                    run only, whatever the settings remember\n"
+    "  --rates           show the rate rows this run, without changing the setting\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 the window was closed, 1 an error stopped it (shown in a\n"
     "message box), 2 bad usage.\n";
 
-// The answer to the command line, or none when the window is to start.
-std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args) {
+// The answer to the command line, or none when the window is to start with
+// what the line asked of it in window.
+std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args,
+                                      qm::WindowOptions& window) {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     const qm::cli::Parsed parsed =
@@ -47,6 +56,8 @@ std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args) {
     for (const qm::cli::Given& g : parsed.given) {
         if (g.name == "--help") return qm::cli::Help(kHelp);
         if (g.name == "--version") return qm::cli::Version(kProgram);
+        if (g.name == "--interface") window.startInterface = qm::ToU16(g.value);
+        if (g.name == "--rates") window.ratesThisRun = true;
     }
     if (!parsed.problem.empty()) return qm::cli::Refuse(kProgram, parsed.problem);
     return std::nullopt;
@@ -80,7 +91,8 @@ void Show(const qm::cli::Answer& answer) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    if (const auto answer = Answer(Arguments())) {
+    qm::WindowOptions window;
+    if (const auto answer = Answer(Arguments(), window)) {
         Show(*answer);
         return answer->exit;
     }
@@ -89,15 +101,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // program ends with 1.
     try {
         qm::win::Win32Toolkit toolkit;
-        auto warn = [](const std::string& line) {
+        window.settings = qm::win::MakeUserSettings();
+        window.warn = [](const std::string& line) {
             std::fprintf(stderr, "quillmere: %s\n", line.c_str());
             std::fflush(stderr);
         };
         qm::frmInterfaces form(toolkit,
                                qm::Seams{qm::win::MakeIfTableSource(), qm::win::MakeMessageBox(),
                                          qm::win::MakeAnsiDecoder()},
-                               qm::win::MakeDateTimeText(),
-                               qm::WindowOptions{qm::win::MakeUserSettings(), {}, false, warn});
+                               qm::win::MakeDateTimeText(), std::move(window));
         return toolkit.Run(form);
     } catch (const std::exception& e) {
         qm::win::ShowErrorBox(std::string("Quillmere cannot start: ") + e.what());

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -170,6 +171,47 @@ TEST(Program, AnswersHelpVersionAndBadUsageLikeGnuTools) {
         if (c.exit == 2) {
             EXPECT_EQ(answer->text, c.begins);
         }
+    }
+}
+
+TEST(Program, TakesTheInterfaceToStartOnAndTheRatesForThisRun) {
+    const std::string tryHelp = "Try 'quillmere --help' for more information.\n";
+    struct Case {
+        std::vector<const char*> arguments;
+        std::optional<std::string> interface;
+        bool rates;
+        std::string refused;  // empty: taken
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false, ""},
+        {{"--interface", "eth0"}, "eth0", false, ""},
+        {{"--interface=wl\xc3\xa4n0", "--rates"}, "wl\xc3\xa4n0", true, ""},
+        {{"--rates", "-platform", "offscreen", "--interface", "lo"}, "lo", true, ""},
+        {{"--interface"},
+         std::nullopt,
+         false,
+         "quillmere: option '--interface' requires an argument\n" + tryHelp},
+        {{"--rates=yes"},
+         std::nullopt,
+         false,
+         "quillmere: option '--rates' doesn't allow an argument\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quillmere"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const auto options =
+            qm::app::ReadProgramOptions(static_cast<int>(argv.size()), argv.data());
+        if (!c.refused.empty()) {
+            const auto* answer = std::get_if<qm::cli::Answer>(&options);
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(answer->exit, 2);
+            EXPECT_EQ(answer->text, c.refused);
+            continue;
+        }
+        const auto* taken = std::get_if<qm::app::ProgramOptions>(&options);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->interface, c.interface);
+        EXPECT_EQ(taken->rates, c.rates);
     }
 }
 

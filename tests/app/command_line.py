@@ -37,6 +37,8 @@ COMMON = [
     (["--bogus"], {}, 2, [], ["quillmere: unrecognized option '--bogus'", TRY]),
     (["stray"], {}, 2, [], ["quillmere: extra operand 'stray'", TRY]),
     (["--version=2"], {}, 2, [], ["quillmere: option '--version' doesn't allow an argument", TRY]),
+    (["--interface"], {}, 2, [], ["quillmere: option '--interface' requires an argument", TRY]),
+    (["--rates=on"], {}, 2, [], ["quillmere: option '--rates' doesn't allow an argument", TRY]),
 ]
 LINUX = [
     (["--help"], {}, 0,

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The list menu for real, on X11: the rate rows against known traffic through a
 veth pair, in bytes and in bits; the choices kept in the settings file through
-a restart; a settings file that cannot be used, and a remembered interface
-that is gone."""
+a restart; a settings file that cannot be used, a remembered interface that
+is gone; --interface and --rates for one run."""
 
 import argparse
 import json
@@ -271,6 +271,22 @@ def body(session):
     run = Run(session, ns, display, config, "gone")
     if "index 0" not in run.trace.since(0) or run.program.errors:
         raise Failure(f"a gone interface: {run.program.errors}\n{run.trace.tail()}")
+    run.exit()
+
+    # --interface and --rates: for this run only, and nothing is written.
+    os.remove(conf)
+    run = Run(session, ns, display, config, "options", ["--interface", "qr-a", "--rates"])
+    lines = run.trace.since(0)
+    if f"index {qr}" not in lines or "row 23 Send rate" not in lines or run.program.errors:
+        raise Failure(f"--interface qr-a --rates: {run.program.errors}\n{run.trace.tail(40)}")
+    shoot(display, "e2e-rates-options.png")
+    run.exit()
+    if os.path.exists(conf):
+        raise Failure("--interface and --rates wrote the settings file: " + open(conf).read())
+    run = Run(session, ns, display, config, "unknown", ["--interface", "qr-none"])
+    want = "quillmere: no interface named 'qr-none'; showing the first one"
+    if run.program.errors != [want] or "index 0" not in run.trace.since(0):
+        raise Failure(f"an unknown --interface: wanted {want!r}, saw {run.program.errors}")
     run.exit()
     log(f"sent {sent_bytes:.0f} B/s, read {in_bytes}; sent {sent_bits * 8:.0f} bit/s, read {in_bits}")
 

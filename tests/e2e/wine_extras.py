@@ -62,8 +62,8 @@ def tx_bytes(ns, link):
 
 
 class WineProgram(TracedProcess):
-    def __init__(self, session, ns, env, log_path):
-        proc = subprocess.Popen(ns.exec_argv([args.wine, args.program]),
+    def __init__(self, session, ns, env, log_path, argv=()):
+        proc = subprocess.Popen(ns.exec_argv([args.wine, args.program, *argv]),
                                 env=dict(env, QUILLMERE_TRACE="1"), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 start_new_session=True)
@@ -72,10 +72,10 @@ class WineProgram(TracedProcess):
 
 
 class Run:
-    def __init__(self, session, ns, env, display, name):
+    def __init__(self, session, ns, env, display, name, argv=()):
         self.display = display
         self.program = WineProgram(session, ns, env,
-                                   os.path.join(args.logs, f"e2e-wine-extras-{name}.trace"))
+                                   os.path.join(args.logs, f"e2e-wine-extras-{name}.trace"), argv)
         self.trace = self.program.trace
 
         def window():
@@ -241,6 +241,23 @@ def body(session):
     menu = run.open_menu("right click")
     run.shoot("wine-rates-restart-menu.png", menu)
     display.key("Escape")
+    run.exit()
+
+    # --interface (Windows names its interfaces by device path: the
+    # description is taken) and --rates, for this run only.
+    subprocess.run(ns.exec_argv([args.wine, "reg", "delete", r"HKCU\Software\Quillmere", "/f"]),
+                   env=env, capture_output=True, timeout=60)
+    run = Run(session, ns, env, display, "options", ["--interface", "qx-a", "--rates"])
+    lines = run.trace.since(0)
+    if f"index {qx}" not in lines or "row 23 Send rate" not in lines:
+        raise Failure(f"--interface qx-a --rates:\n{run.trace.tail(40)}")
+    run.exit()
+    if registry():
+        raise Failure("--interface and --rates wrote the registry:\n" + registry())
+    run = Run(session, ns, env, display, "unknown", ["--interface", "qx-none"])
+    want = "quillmere: no interface named 'qx-none'; showing the first one"
+    if want not in run.program.errors or "index 0" not in run.trace.since(0):
+        raise Failure(f"an unknown --interface: wanted {want!r}, saw {run.program.errors}")
     run.exit()
     log(f"sent {sent_bytes:.0f} B/s, read {in_bytes}; sent {sent_bits * 8:.0f} bit/s, read {in_bits}")
 

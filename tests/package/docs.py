@@ -113,7 +113,7 @@ def check_man(args):
         # The options that the program takes are the ones the page explains.
         help_text = run([args.quillmere, "--help"]).stdout
         options = re.findall(r"^  (-[a-z-]+)", help_text, re.M)
-        check(options == ["-platform", "-display", "--help", "--version"],
+        check(options == ["-platform", "-display", "--interface", "--rates", "--help", "--version"],
               f"options in quillmere --help: {options}")
         check(tags(page.get("OPTIONS", [])) == options,
               f"quillmere(1)'s OPTIONS {tags(page.get('OPTIONS', []))} differ from --help {options}")
