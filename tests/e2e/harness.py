@@ -420,10 +420,14 @@ class Program(TracedProcess):
 
     def __init__(self, session, ns, argv, display, extra_env=None, log_path=None, config=None):
         # A settings folder of the session's own (config: one the test keeps
-        # across restarts), never the user's who runs the tests.
+        # across restarts; or the desktop's that the test made), never the
+        # one of the user who runs the tests.
+        made = display.env.get("XDG_CONFIG_HOME")
+        if made == os.environ.get("XDG_CONFIG_HOME"):
+            made = None
         env = dict(display.env, QUILLMERE_TRACE="1", QT_QPA_PLATFORM="xcb",
                    XDG_RUNTIME_DIR=session.tmp("runtime"),
-                   XDG_CONFIG_HOME=config or session.tmp("config"))
+                   XDG_CONFIG_HOME=config or made or session.tmp("config"))
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
         # A preload that is no sanitizer runtime comes before it; let it.
         asan = env.get("ASAN_OPTIONS", "")
