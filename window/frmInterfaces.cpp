@@ -127,7 +127,14 @@ void frmInterfaces::Combo1_Click() {
 }
 
 void frmInterfaces::RememberShownInterface() {
-    if (!m_PreviousInterface) return;
+    // Only the record of the entry chosen: a refresh that the table stopped
+    // still shows the one before.
+    const int selected = m_toolkit.ComboListIndex();
+    if (!m_PreviousInterface || selected < 0 ||
+        static_cast<std::size_t>(selected) >= m_entries.size() ||
+        m_entries[static_cast<std::size_t>(selected)].index !=
+            m_PreviousInterface->InterfaceIndex())
+        return;
     const std::u16string name(UpToFirstNul(m_PreviousInterface->InterfaceName()));
     if (m_rememberedInterface == name) return;
     m_rememberedInterface = name;
