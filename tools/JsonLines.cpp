@@ -11,15 +11,23 @@ namespace qm::tool {
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
-    for (char c : utf8) {
+    auto escape = [&out](unsigned code) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+        out += escaped;
+    };
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
+        } else if (u < 0x20 || u == 0x7f) {
+            escape(u);
+        } else if (u == 0xc2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) < 0xa0) {
+            // A C1 control: as escaped as the others, so no terminal acts on it.
+            escape(static_cast<unsigned char>(utf8[++i]));
         } else {
             out += c;
         }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "JsonLines.h"
+#include "OutputText.h"
 #include "TextCodec.h"
 
 namespace qm::tool {
@@ -29,13 +30,6 @@ std::optional<std::uint64_t> Count(std::string_view text) {
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
     return v;
-}
-
-std::string Plain(std::u16string_view s) {
-    std::string t = ToUtf8(UpToFirstNul(s));
-    for (char& c : t)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return t;
 }
 
 // One interface at one moment.
@@ -154,8 +148,9 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
                              ",\"OctetsSent64\":" + std::to_string(b.counters64->sent);
                 lines += "}\n";
             } else {
-                lines += std::to_string(r->InterfaceIndex()) + '\t' + Plain(r->InterfaceName()) +
-                         '\t' + std::to_string(std::llround(received)) + '\t' +
+                lines += std::to_string(r->InterfaceIndex()) + '\t' +
+                         FieldText(r->InterfaceName()) + '\t' +
+                         std::to_string(std::llround(received)) + '\t' +
                          std::to_string(std::llround(sent)) + '\n';
             }
         }

@@ -156,8 +156,8 @@ int qm::tool::Main(const std::vector<std::string>& args) {
             const qm::tool::ByteCounters* counters = nullptr;
             for (const auto& c : wide)
                 if (c.index == r->InterfaceIndex()) counters = &c;
-            written = qm::tool::WriteText(stdout, qm::tool::JsonRecord(*r, counters) + "\n") &&
-                      written;
+            written =
+                qm::tool::WriteText(stdout, qm::tool::JsonRecord(*r, counters) + "\n") && written;
         }
     } else {
         written = PrintTable(*interfaces);

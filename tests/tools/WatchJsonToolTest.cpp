@@ -36,14 +36,14 @@ class JsonAndWatch : public ::testing::Test {
 
     static std::vector<Row> Rows() {
         Row eth;
-        eth.name = u"eth0";
+        eth.name = u"eth0\u0085";
         eth.index = 2;
         eth.speed = 1000000000;
         eth.physAddr = {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16};
         eth.lastChange = 12345;
         eth.inOctets = 4294967295u;
         eth.outOctets = 21;
-        eth.descr = "eth0: \"quoted\" \\ and\ttab";
+        eth.descr = "eth0: \"quoted\" \\ and\ttab\x7f";
         Row lo;
         lo.name = u"lo";
         lo.index = 1;
@@ -66,9 +66,10 @@ TEST_F(JsonAndWatch, JsonGivesOneObjectPerInterfaceWithEveryColumnNamed) {
     const Result r = Run({"--image", image, "--json"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.err, "");
-    // A saved image has no 64-bit counters: none are claimed.
+    // A saved image has no 64-bit counters: none are claimed. Controls, DEL
+    // and C1 controls too, are escaped.
     EXPECT_EQ(r.out,
-              "{\"InterfaceName\":\"eth0\",\"InterfaceIndex\":2,\"InterfaceType\":6,"
+              "{\"InterfaceName\":\"eth0\\u0085\",\"InterfaceIndex\":2,\"InterfaceType\":6,"
               "\"Speed\":1000000000,\"AdapterAddress\":\"00-0A-95-9D-68-16\",\"AdminStatus\":1,"
               "\"OperationalStatus\":5,\"LastChange\":25569.0014288,\"OctetsReceived\":4294967295,"
               "\"UnicastPacketsReceived\":0,\"MaximumTransmissionUnit\":1500,"
@@ -76,7 +77,7 @@ TEST_F(JsonAndWatch, JsonGivesOneObjectPerInterfaceWithEveryColumnNamed) {
               "\"IncomingErrors\":0,\"UnknownProtocolPackets\":0,\"OctetsSent\":21,"
               "\"UnicastPacketsSent\":0,\"NonunicastPacketsSent\":0,"
               "\"DiscardedOutgoingPackets\":0,\"OutgoingErrors\":0,\"OutputQueueLength\":0,"
-              "\"InterfaceDescription\":\"eth0: \\\"quoted\\\" \\\\ and\\u0009tab\"}\n"
+              "\"InterfaceDescription\":\"eth0: \\\"quoted\\\" \\\\ and\\u0009tab\\u007f\"}\n"
               "{\"InterfaceName\":\"lo\",\"InterfaceIndex\":1,\"InterfaceType\":24,\"Speed\":0,"
               "\"AdapterAddress\":\"\",\"AdminStatus\":1,\"OperationalStatus\":5,"
               "\"LastChange\":25569,\"OctetsReceived\":0,\"UnicastPacketsReceived\":0,"
