@@ -13,12 +13,12 @@
 #include "IfTableLayout.h"
 #include "IfTableOptions.h"
 #include "ImageFile.h"
-#include "OutputText.h"
 #include "JsonLines.h"
+#include "OutputText.h"
 #include "SystemTable.h"
 #include "TextCodec.h"
-#include "Watch.h"
 #include "ToolMain.h"
+#include "Watch.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // window goes. Builds the Win32 toolkit and the system's seams and hands them
 // to the window with the user's settings.
 #include <array>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
