@@ -101,7 +101,7 @@ class Run:
             self.display.click_in(self.window["id"], x, y, 3)
         else:
             self.display.key(how)
-        menu = self.program.expect(self.display.popup_menu, 5,
+        menu = self.program.expect(self.display.popup_menu, 10,
                                    f"the list menu after {how}\n" + self.trace.tail())
         if not self.trace.has(lambda l: l == "list menu", mark):
             raise Failure(f"{how} opened a menu the trace did not show as list menu")
@@ -111,7 +111,7 @@ class Run:
         self.open_menu(how)
         mark = self.trace.count()
         self.display.key(key)
-        wait_for(lambda: self.display.popup_menu() is None, 5, "the menu closed")
+        wait_for(lambda: self.display.popup_menu() is None, 10, "the menu closed")
         return mark
 
     def pick(self, name):
@@ -121,10 +121,13 @@ class Run:
         i = names.index(name)
         x, y = twips_point(self.window, COMBO)
         self.display.click_in(self.window["id"], x, y, 1)
-        time.sleep(0.5)
+        # The keys go to the open list only: on a busy machine it may take a while.
+        self.program.expect(self.display.popup_menu, 10, "the drop-down list open")
+        time.sleep(0.3)
         self.display.key("Home", *(["Down"] * i), "Return")
-        self.program.expect(lambda: self.trace.has(lambda l: l == f"index {i} chosen"), 5,
+        self.program.expect(lambda: self.trace.has(lambda l: l == f"index {i} chosen"), 10,
                             f"entry {i} ({name}) chosen\n" + self.trace.tail())
+        wait_for(lambda: self.display.popup_menu() is None, 10, "the drop-down list closed")
         return i
 
     def exit(self):

@@ -198,7 +198,11 @@ def body(session):
     _, _, combo, _ = run.trace.snapshot()
     qx = [e.split(":")[0] for e in combo].index("qx-a")
     run.display.click_in(run.window["id"], *run.point(COMBO), 1)
-    time.sleep(0.5)
+    # The keys go to the open list only: on a busy machine it may take a while.
+    run.program.expect(lambda: any('"quillmere.exe"' in w["class"] and w["name"] != WINDOW_TITLE
+                                   and display.viewable(w["id"]) for w in display.windows()
+                                   if w["depth"] == 1), 10, "the drop-down list open")
+    time.sleep(0.3)
     display.key("Home", *(["Down"] * qx), "Return")
     run.program.expect(lambda: run.trace.has(lambda l: l == f"index {qx} chosen"), 10,
                        "qx-a chosen")
