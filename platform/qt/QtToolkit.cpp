@@ -19,6 +19,7 @@
 #include "EventBoundary.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
+#include "StopSignals.h"
 #include "Trace.h"
 #include "TrayListener.h"
 #include "WindowPlacement.h"
@@ -76,6 +77,8 @@ struct QtToolkit::Impl final : TrayListener {
     bool ticking = false;
     bool unloading = false;
     bool inTrayCallback = false;
+    // One menu at a time: while it is open, the tray's clicks wait for it.
+    bool menuOpen = false;
     WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
 
@@ -114,7 +117,7 @@ struct QtToolkit::Impl final : TrayListener {
     // The tray's events, on their way to the window's handlers.
     void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
                        std::uint32_t mouseMessage) override {
-        if (!form || Gone()) return;
+        if (!form || Gone() || menuOpen) return;
         inTrayCallback = true;
         DeliverShellCallback(*form, twipsPerPixel, callbackMessage, uID, mouseMessage);
         inTrayCallback = false;
@@ -197,6 +200,12 @@ void QtToolkit::Load() {
 }
 
 int QtToolkit::Run(FormHandlers& form) {
+    // A stop signal ends the program as Exit does, even from inside a message
+    // box or a menu, whose loops end with the main one.
+    StopSignals stop([this](int) {
+        Unload();
+        QCoreApplication::exit(0);
+    });
     Create(form);
     Load();
     if (!m_impl->Gone()) {
@@ -404,7 +413,16 @@ void QtToolkit::PopupMenu() {
         if (TraceOn()) TraceLine("popup skipped");
         return;
     }
+    if (d.menuOpen) {
+        if (TraceOn()) TraceLine("popup skipped");
+        return;
+    }
     if (TraceOn()) TraceLine("popup");
+    d.menuOpen = true;
+    struct Closed {
+        bool& open;
+        ~Closed() { open = false; }
+    } closed{d.menuOpen};
     QMenu menu(&w);
     menu.setObjectName(QStringLiteral("mPopupSys"));
     QAction* restore = menu.addAction(QStringLiteral("&Restore"));
