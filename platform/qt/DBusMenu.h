@@ -7,11 +7,13 @@
 
 namespace qm::qt {
 
+class PeerGate;
 class TrayIconListener;
 
 // The tray icon's menu as com.canonical.dbusmenu, for the host to draw: the
 // root (id 0) holds "&Restore" (id 1) and "&Exit" (id 2). A click on an item
 // reaches the listener from the event loop, after the call has returned.
+// Every call, the properties' too, goes through the item's PeerGate.
 class DBusMenu final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -24,7 +26,7 @@ class DBusMenu final : public QObject, protected QDBusContext {
     static constexpr int kRestoreId = 1;
     static constexpr int kExitId = 2;
 
-    explicit DBusMenu(TrayIconListener*& listener, QObject* parent = nullptr);
+    DBusMenu(TrayIconListener*& listener, PeerGate& gate, QObject* parent = nullptr);
 
     uint version() const { return 3; }
     QString textDirection() const { return QStringLiteral("ltr"); }
@@ -53,8 +55,11 @@ class DBusMenu final : public QObject, protected QDBusContext {
     static bool Known(int id) { return id >= 0 && id <= kExitId; }
     static QVariantMap Properties(int id, const QStringList& names);
     bool Clicked(int id, const QString& eventId);
+    bool Read();
+    bool Click();
 
     TrayIconListener*& m_listener;
+    PeerGate& m_gate;
 };
 
 }  // namespace qm::qt
