@@ -2,7 +2,8 @@
 """A StatusNotifierItem watcher and host on the session bus, as a panel is to
 the items: it takes registrations, reads every property of a new item, and
 reads the tip again whenever the item says it changed. For the soak, which
-needs the tray's D-Bus traffic without a whole panel. Debian's own python3
+needs the tray's D-Bus traffic without a whole panel, and for the tests that flood
+the item. Debian's own python3
 (python3-dbus, python3-gi)."""
 
 import dbus
