@@ -17,6 +17,8 @@ class PeerGate;
 class GatedProperties final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // Listed once, by Qt, as the standard interface: this adaptor adds no text.
+    Q_CLASSINFO("D-Bus Introspection", " ")
 
   public:
     // context: the object's own, which Qt fills for its adaptors' calls too.
