@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 
+#include "GatedIntrospection.h"
 #include "GatedProperties.h"
 #include "PeerGate.h"
 #include "Trace.h"
@@ -17,6 +18,11 @@ DBusMenu::DBusMenu(TrayIconListener*& listener, PeerGate& gate, QObject* parent)
     : QObject(parent), m_listener(listener), m_gate(gate) {
     sni::RegisterTypes();
     new GatedProperties(this, *this, m_gate);
+}
+
+void DBusMenu::Exported(QDBusConnection bus, const QString& path) {
+    if (!m_introspection)
+        m_introspection = GatedIntrospection::Add(this, *this, m_gate, std::move(bus), path);
 }
 
 bool DBusMenu::Read() {

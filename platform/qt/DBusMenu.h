@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 
@@ -33,6 +34,9 @@ class DBusMenu final : public QObject, protected QDBusContext {
     QString status() const { return QStringLiteral("normal"); }
     QStringList iconThemePath() const { return {}; }
 
+    // Registered at path: from now on introspection goes through the gate too.
+    void Exported(QDBusConnection bus, const QString& path);
+
   public slots:
     Q_SCRIPTABLE uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                 qm::qt::sni::MenuLayout& layout);
@@ -60,6 +64,7 @@ class DBusMenu final : public QObject, protected QDBusContext {
 
     TrayIconListener*& m_listener;
     PeerGate& m_gate;
+    QObject* m_introspection = nullptr;
 };
 
 }  // namespace qm::qt

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include "GatedIntrospection.h"
 #include "GatedProperties.h"
 #include "NotifyIconData.h"
 #include "Trace.h"
@@ -96,6 +97,8 @@ void StatusNotifierItem::show() {
         return;
     }
     m_exported = true;
+    GatedIntrospection::Add(this, *this, m_gate, m_bus, kItemPath);
+    m_menu.Exported(m_bus, kMenuPath);
     m_pacer.Changed(NowMs());  // the first read of the tip is the host's own
     Register();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A D-Bus peer that floods the tray icon, on a session bus of the test's own
 with the session bus's own limits: ContextMenu calls by the ten thousand, a
-peer that sends GetAll by the hundred thousand and never reads its socket,
+peer that sends GetAll and Introspect by the hundred thousand and never reads
+its socket,
 Activate at ten thousand a second. Each time the program lives, stays small,
 answers another peer and takes the user's click."""
 
@@ -21,6 +22,8 @@ from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program,  # noqa
 
 ITEM_PATH = "/StatusNotifierItem"
 ITEM = "org.kde.StatusNotifierItem"
+MENU_PATH = "/MenuBar"
+MENU = "com.canonical.dbusmenu"
 PROPS = "org.freedesktop.DBus.Properties"
 # cmdHide in the design, twips.
 HIDE_BUTTON = (5160, 240, 1215, 375)
@@ -274,21 +277,25 @@ def context_menu(desk):
 
 
 def silent_reader(desk):
-    """100,000 GetAll calls from a peer that never reads: the answers it never takes
-    are not kept, and everybody else is answered."""
+    """100,000 GetAll and Introspect calls, on the item and on its menu, from a peer
+    that never reads: the answers it never takes are not kept, and everybody else
+    is answered."""
     peer = RawPeer(desk.address, reads=False)
     before = desk.program.rss_kib()
     deadline = time.monotonic() + 60
+    calls = [(ITEM_PATH, PROPS, "GetAll", "s", (ITEM,)),
+             (ITEM_PATH, "org.freedesktop.DBus.Introspectable", "Introspect", "", ()),
+             (MENU_PATH, PROPS, "GetAll", "s", (MENU,)),
+             (MENU_PATH, "org.freedesktop.DBus.Introspectable", "Introspect", "", ())]
     sent = 0
-    while sent < 100000 and peer.send(desk.item, ITEM_PATH, PROPS, "GetAll", "s", (ITEM,),
-                                      deadline=deadline):
+    while sent < 100000 and peer.send(desk.item, *calls[sent % len(calls)], deadline=deadline):
         sent += 1
-    log(f"{sent} GetAll calls sent by the peer that does not read")
+    log(f"{sent} GetAll and Introspect calls sent by the peer that does not read")
     if sent < 100000:
         raise Failure(f"the bus took only {sent} of 100,000 calls within 60 s")
     # Whatever the program still has to take from the bus, it takes now.
     time.sleep(5)
-    desk.alive_and_small(f"after 100,000 unread GetAll calls (before: {before} KiB)")
+    desk.alive_and_small(f"after 100,000 unread calls (before: {before} KiB)")
     desk.another_peer_answered("while the silent peer's calls stand")
     desk.takes_a_click("after the silent peer's flood")
     desk.alive_and_small("at the end")
