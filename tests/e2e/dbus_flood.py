@@ -35,6 +35,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--case", required=True, choices=["context-menu", "silent-reader", "activate"])
 parser.add_argument("--logs", required=True, help="folder for the trace")
+parser.add_argument("--screenshots", required=True)
 args = parser.parse_args()
 
 
@@ -269,6 +270,11 @@ def context_menu(desk):
     opened = desk.count("popup", mark)
     if opened != 1:
         raise Failure(f"{opened} menus opened for one flood (one at a time)")
+    menus = [w for w in desk.display.windows() if w["depth"] == 1 and '"quillmere"' in w["class"]
+             and w["name"] != WINDOW_TITLE and desk.display.viewable(w["id"])]
+    desk.display.screenshot(os.path.join(args.screenshots, "dbus-flood-context-menu.png"))
+    if len(menus) != 1:
+        raise Failure(f"{len(menus)} menu windows on the screen: {menus}")
     log(f"one menu; {desk.count('callback 517', mark)} of the 10,000 calls reached the window, "
         f"{desk.count('popup skipped', mark)} skipped")
     desk.display.key("Escape")
