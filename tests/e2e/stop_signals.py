@@ -72,8 +72,8 @@ def body(session):
         raise Failure(f"SIG{args.signal} ended the program with {code}, Exit with 0")
     if lines.count("unload") != 1:
         raise Failure(f"{lines.count('unload')} unloads after SIG{args.signal}: {lines}")
-    if "tray delete" not in lines or lines.index("tray delete") > lines.index("unload"):
-        raise Failure(f"the unload deleted no tray icon: {lines}")
+    if lines.count("tray delete") != 1 or lines.index("tray delete") > lines.index("unload"):
+        raise Failure(f"the unload did not delete the tray icon once: {lines}")
     # The process is gone, so this holds in any case; the trace above says the
     # icon went through the unload and not with the process.
     if args.tray == "sni":
