@@ -228,9 +228,9 @@ void NotificationArea::CreateIcon(TrayKind kind) {
 void NotificationArea::IconClicked(std::uint32_t code) {
     if (!m_hasMessage) return;
     // Delivered from the event loop, not from inside the tray's own mouse handling,
-    // so that the window may open a modal menu.
-    // A click that is already on its way stands for the same one again: a
-    // peer that clicks faster than the window takes clicks fills no queue.
+    // so that the window may open a modal menu. A click already on its way
+    // stands for the same one again: a peer that clicks faster than the window
+    // takes clicks fills no queue.
     if (std::find(m_clicksOnTheWay.begin(), m_clicksOnTheWay.end(), code) != m_clicksOnTheWay.end())
         return;
     m_clicksOnTheWay.push_back(code);

@@ -408,28 +408,21 @@ double QtToolkit::TwipsPerPixelX() const {
 void QtToolkit::PopupMenu() {
     Impl& d = *m_impl;
     FormWindow& w = d.W();
-    if (d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) {
-        // The tray host has opened the same menu already.
-        if (TraceOn()) TraceLine("popup skipped");
-        return;
-    }
-    if (d.menuOpen) {
+    // The tray host has opened the same menu already, or this one is open.
+    if ((d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) || d.menuOpen) {
         if (TraceOn()) TraceLine("popup skipped");
         return;
     }
     if (TraceOn()) TraceLine("popup");
-    d.menuOpen = true;
-    struct Closed {
-        bool& open;
-        ~Closed() { open = false; }
-    } closed{d.menuOpen};
     QMenu menu(&w);
     menu.setObjectName(QStringLiteral("mPopupSys"));
     QAction* restore = menu.addAction(QStringLiteral("&Restore"));
     restore->setObjectName(QStringLiteral("mPopRestore"));
     QAction* exit = menu.addAction(QStringLiteral("&Exit"));
     exit->setObjectName(QStringLiteral("mPopExit"));
+    d.menuOpen = true;
     QAction* chosen = menu.exec(QCursor::pos());
+    d.menuOpen = false;
     if (chosen == restore)
         d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
     else if (chosen == exit)
