@@ -215,8 +215,14 @@ class Desk:
         session.spawn(["/usr/bin/python3", HOST], env=self.env, name="sni_host")
         wait_for(lambda: "ready" in session.output("sni_host"), 10,
                  f"the fake host ready: {session.output('sni_host')}")
+        # Under AddressSanitizer freed memory waits in a quarantine of up to
+        # 256 MiB, which a flood of calls fills: the bound is the program's, not
+        # the quarantine's.
+        asan = [o for o in os.environ.get("ASAN_OPTIONS", "").split(":") if o]
+        asan += ["verify_asan_link_order=0", "quarantine_size_mb=16"]
         self.program = Program(session, self.ns, [args.program],
                                types.SimpleNamespace(env=self.env),
+                               extra_env={"ASAN_OPTIONS": ":".join(asan)},
                                log_path=os.path.join(args.logs, f"e2e-dbus-flood-{args.case}.trace"))
         line = self.program.expect(
             lambda: next((l for l in self.program.trace.since(0)
