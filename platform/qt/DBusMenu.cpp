@@ -2,6 +2,9 @@
 
 #include <QDBusConnection>
 
+#include "GatedIntrospection.h"
+#include "GatedProperties.h"
+#include "PeerGate.h"
 #include "Trace.h"
 #include "TrayListener.h"
 
@@ -11,9 +14,23 @@ namespace {
 constexpr uint kRevision = 1;
 }  // namespace
 
-DBusMenu::DBusMenu(TrayIconListener*& listener, QObject* parent)
-    : QObject(parent), m_listener(listener) {
+DBusMenu::DBusMenu(TrayIconListener*& listener, PeerGate& gate, QObject* parent)
+    : QObject(parent), m_listener(listener), m_gate(gate) {
     sni::RegisterTypes();
+    new GatedProperties(this, *this, m_gate);
+}
+
+void DBusMenu::Exported(QDBusConnection bus, const QString& path) {
+    if (!m_introspection)
+        m_introspection = GatedIntrospection::Add(this, *this, m_gate, std::move(bus), path);
+}
+
+bool DBusMenu::Read() {
+    return m_gate.Let(*this, CallGate::Kind::Read);
+}
+
+bool DBusMenu::Click() {
+    return m_gate.Let(*this, CallGate::Kind::Click);
 }
 
 QVariantMap DBusMenu::Properties(int id, const QStringList& names) {
@@ -36,6 +53,7 @@ QVariantMap DBusMenu::Properties(int id, const QStringList& names) {
 
 uint DBusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                          sni::MenuLayout& layout) {
+    if (!Read()) return 0;
     if (!Known(parentId)) {
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
         return 0;
@@ -57,6 +75,7 @@ uint DBusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& pr
 sni::MenuItems DBusMenu::GetGroupProperties(const QList<int>& ids,
                                             const QStringList& propertyNames) {
     sni::MenuItems items;
+    if (!Read()) return items;
     const QList<int> all = {0, kRestoreId, kExitId};
     for (int id : ids.isEmpty() ? all : ids)
         if (Known(id)) items.append({id, Properties(id, propertyNames)});
@@ -64,6 +83,7 @@ sni::MenuItems DBusMenu::GetGroupProperties(const QList<int>& ids,
 }
 
 QDBusVariant DBusMenu::GetProperty(int id, const QString& name) {
+    if (!Read()) return QDBusVariant(QVariant(0));
     const QVariantMap properties = Properties(id, {name});
     if (!Known(id) || !properties.contains(name)) {
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such property"));
@@ -73,6 +93,7 @@ QDBusVariant DBusMenu::GetProperty(int id, const QString& name) {
 }
 
 void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    if (!Click()) return;
     if (!Known(id)) {
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
         return;
@@ -82,6 +103,7 @@ void DBusMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) 
 
 QList<int> DBusMenu::EventGroup(const sni::MenuEvents& events) {
     QList<int> unknown;
+    if (!Click()) return unknown;
     for (const sni::MenuEvent& e : events)
         if (!Known(e.id)) unknown.append(e.id);
     if (!events.isEmpty() && unknown.size() == events.size()) {
@@ -94,11 +116,13 @@ QList<int> DBusMenu::EventGroup(const sni::MenuEvents& events) {
 }
 
 bool DBusMenu::AboutToShow(int) {
+    Read();
     return false;
 }
 
 QList<int> DBusMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
     idErrors.clear();
+    if (!Read()) return {};
     for (int id : ids)
         if (!Known(id)) idErrors.append(id);
     return {};

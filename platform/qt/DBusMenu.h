@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 
@@ -7,11 +8,13 @@
 
 namespace qm::qt {
 
+class PeerGate;
 class TrayIconListener;
 
 // The tray icon's menu as com.canonical.dbusmenu, for the host to draw: the
 // root (id 0) holds "&Restore" (id 1) and "&Exit" (id 2). A click on an item
 // reaches the listener from the event loop, after the call has returned.
+// Every call, the properties' too, goes through the item's PeerGate.
 class DBusMenu final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -24,12 +27,15 @@ class DBusMenu final : public QObject, protected QDBusContext {
     static constexpr int kRestoreId = 1;
     static constexpr int kExitId = 2;
 
-    explicit DBusMenu(TrayIconListener*& listener, QObject* parent = nullptr);
+    DBusMenu(TrayIconListener*& listener, PeerGate& gate, QObject* parent = nullptr);
 
     uint version() const { return 3; }
     QString textDirection() const { return QStringLiteral("ltr"); }
     QString status() const { return QStringLiteral("normal"); }
     QStringList iconThemePath() const { return {}; }
+
+    // Registered at path: from now on introspection goes through the gate too.
+    void Exported(QDBusConnection bus, const QString& path);
 
   public slots:
     Q_SCRIPTABLE uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
@@ -53,8 +59,12 @@ class DBusMenu final : public QObject, protected QDBusContext {
     static bool Known(int id) { return id >= 0 && id <= kExitId; }
     static QVariantMap Properties(int id, const QStringList& names);
     bool Clicked(int id, const QString& eventId);
+    bool Read();
+    bool Click();
 
     TrayIconListener*& m_listener;
+    PeerGate& m_gate;
+    QObject* m_introspection = nullptr;
 };
 
 }  // namespace qm::qt

@@ -1,5 +1,7 @@
 #include "NotificationArea.h"
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QMenu>
 #include <QPixmap>
@@ -226,12 +228,18 @@ void NotificationArea::CreateIcon(TrayKind kind) {
 void NotificationArea::IconClicked(std::uint32_t code) {
     if (!m_hasMessage) return;
     // Delivered from the event loop, not from inside the tray's own mouse handling,
-    // so that the window may open a modal menu.
+    // so that the window may open a modal menu. A click already on its way
+    // stands for the same one again: a peer that clicks faster than the window
+    // takes clicks fills no queue.
+    if (std::find(m_clicksOnTheWay.begin(), m_clicksOnTheWay.end(), code) != m_clicksOnTheWay.end())
+        return;
+    m_clicksOnTheWay.push_back(code);
     const std::uint32_t message = m_callbackMessage;
     const std::uint32_t id = m_uID;
     QMetaObject::invokeMethod(
         this,
         [this, message, id, code] {
+            std::erase(m_clicksOnTheWay, code);
             if (TraceOn()) TraceLine("callback " + std::to_string(code));
             if (m_listener) m_listener->ShellCallback(message, id, code);
         },

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -109,6 +110,7 @@ class NotificationArea : public QObject, private TrayIconListener {
     int m_picture = 0;
     bool m_hasTip = false;
     QString m_tip;
+    std::vector<std::uint32_t> m_clicksOnTheWay;  // queued for the listener
 };
 
 }  // namespace qm::qt

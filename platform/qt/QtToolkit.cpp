@@ -21,6 +21,7 @@
 #include "EventBoundary.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
+#include "StopSignals.h"
 #include "Trace.h"
 #include "TrayListener.h"
 #include "WindowPlacement.h"
@@ -79,6 +80,8 @@ struct QtToolkit::Impl final : TrayListener {
     bool ticking = false;
     bool unloading = false;
     bool inTrayCallback = false;
+    // One menu at a time: while it is open, the tray's clicks wait for it.
+    bool menuOpen = false;
     WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
 
@@ -117,7 +120,7 @@ struct QtToolkit::Impl final : TrayListener {
     // The tray's events, on their way to the window's handlers.
     void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
                        std::uint32_t mouseMessage) override {
-        if (!form || Gone()) return;
+        if (!form || Gone() || menuOpen) return;
         inTrayCallback = true;
         DeliverShellCallback(*form, twipsPerPixel, callbackMessage, uID, mouseMessage);
         inTrayCallback = false;
@@ -205,6 +208,12 @@ void QtToolkit::Load() {
 }
 
 int QtToolkit::Run(FormHandlers& form) {
+    // A stop signal ends the program as Exit does, even from inside a message
+    // box or a menu, whose loops end with the main one.
+    StopSignals stop([this](int) {
+        Unload();
+        QCoreApplication::exit(0);
+    });
     Create(form);
     Load();
     if (!m_impl->Gone()) {
@@ -445,8 +454,8 @@ double QtToolkit::TwipsPerPixelX() const {
 void QtToolkit::PopupMenu() {
     Impl& d = *m_impl;
     FormWindow& w = d.W();
-    if (d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) {
-        // The tray host has opened the same menu already.
+    // The tray host has opened the same menu already, or this one is open.
+    if ((d.inTrayCallback && d.tray.HostDrawsMenu() && d.tray.Shown()) || d.menuOpen) {
         if (TraceOn()) TraceLine("popup skipped");
         return;
     }
@@ -457,7 +466,9 @@ void QtToolkit::PopupMenu() {
     restore->setObjectName(QStringLiteral("mPopRestore"));
     QAction* exit = menu.addAction(QStringLiteral("&Exit"));
     exit->setObjectName(QStringLiteral("mPopExit"));
+    d.menuOpen = true;
     QAction* chosen = menu.exec(QCursor::pos());
+    d.menuOpen = false;
     if (chosen == restore)
         d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
     else if (chosen == exit)

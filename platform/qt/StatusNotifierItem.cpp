@@ -8,6 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include "GatedIntrospection.h"
+#include "GatedProperties.h"
 #include "NotifyIconData.h"
 #include "Trace.h"
 
@@ -21,6 +23,10 @@ const QString kMenuPath = QStringLiteral("/MenuBar");
 // A watcher that has just taken its name may not have its object yet.
 constexpr int kRetryMs = 500;
 constexpr int kAttempts = 10;
+// The properties are listed by Qt and answered by the gated adaptor.
+constexpr QDBusConnection::RegisterOptions kExported =
+    QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
+    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -37,8 +43,9 @@ QString NextService() {
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus)
-    : m_bus(std::move(bus)), m_service(NextService()), m_menu(listener) {
+    : m_bus(std::move(bus)), m_service(NextService()), m_gate(m_bus), m_menu(listener, m_gate) {
     sni::RegisterTypes();
+    new GatedProperties(this, *this, m_gate);
     m_tipHold.setSingleShot(true);
     connect(&m_tipHold, &QTimer::timeout, this, [this] {
         if (m_pacer.Flush(NowMs())) SendTip();
@@ -82,21 +89,16 @@ sni::ToolTip StatusNotifierItem::toolTip() const {
 
 void StatusNotifierItem::show() {
     if (m_exported) return;
-    if (!m_bus.registerService(m_service) ||
-        !m_bus.registerObject(kItemPath, this,
-                              QDBusConnection::ExportScriptableSlots |
-                                  QDBusConnection::ExportScriptableSignals |
-                                  QDBusConnection::ExportAllProperties) ||
-        !m_bus.registerObject(kMenuPath, &m_menu,
-                              QDBusConnection::ExportScriptableSlots |
-                                  QDBusConnection::ExportScriptableSignals |
-                                  QDBusConnection::ExportAllProperties)) {
+    if (!m_bus.registerService(m_service) || !m_bus.registerObject(kItemPath, this, kExported) ||
+        !m_bus.registerObject(kMenuPath, &m_menu, kExported)) {
         if (TraceOn()) TraceLine("tray sni refused cannot export " + TraceText(m_service));
         m_bus.unregisterObject(kItemPath);
         m_bus.unregisterService(m_service);
         return;
     }
     m_exported = true;
+    GatedIntrospection::Add(this, *this, m_gate, m_bus, kItemPath);
+    m_menu.Exported(m_bus, kMenuPath);
     m_pacer.Changed(NowMs());  // the first read of the tip is the host's own
     Register();
 }
@@ -128,15 +130,19 @@ void StatusNotifierItem::Click(std::uint32_t mouseMessage) {
 }
 
 void StatusNotifierItem::Activate(int, int) {
-    Click(shell::kWmLButtonUp);
+    if (m_gate.Let(*this, CallGate::Kind::Click)) Click(shell::kWmLButtonUp);
 }
 
-void StatusNotifierItem::SecondaryActivate(int, int) {}
+void StatusNotifierItem::SecondaryActivate(int, int) {
+    m_gate.Let(*this, CallGate::Kind::Click);
+}
 
 void StatusNotifierItem::ContextMenu(int, int) {
-    Click(shell::kWmRButtonUp);
+    if (m_gate.Let(*this, CallGate::Kind::Click)) Click(shell::kWmRButtonUp);
 }
 
-void StatusNotifierItem::Scroll(int, const QString&) {}
+void StatusNotifierItem::Scroll(int, const QString&) {
+    m_gate.Let(*this, CallGate::Kind::Click);
+}
 
 }  // namespace qm::qt

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QTimer>
 
 #include "DBusMenu.h"
 #include "NotificationArea.h"
+#include "PeerGate.h"
 #include "SniTypes.h"
 #include "TipPacer.h"
 
@@ -19,8 +21,9 @@ namespace qm::qt {
 // Activate is a left click (WM_LBUTTONUP), ContextMenu a right click from a
 // host that draws no menu (WM_RBUTTONUP); the menu's items are the host-drawn
 // Restore and Exit. NewToolTip goes out at most once a second; the ToolTip
-// property always holds the latest tip.
-class StatusNotifierItem final : public QObject, public ITrayIcon {
+// property always holds the latest tip. Every call, the properties' too, goes
+// through one PeerGate for the item and its menu.
+class StatusNotifierItem final : public QObject, public ITrayIcon, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -89,6 +92,7 @@ class StatusNotifierItem final : public QObject, public ITrayIcon {
     QString m_service;
     bool m_exported = false;
     int m_attempts = 0;
+    PeerGate m_gate;
     DBusMenu m_menu;
     sni::Pixmaps m_pixmaps;
     QString m_tip;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include <xcb/xcb.h>
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 
 namespace qm::qt {
@@ -35,6 +37,15 @@ int ScreenNumber() {
     return std::atoi(d.c_str() + dot + 1);
 }
 
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 }  // namespace
 
 bool OnX11() {
@@ -60,6 +71,24 @@ bool XEmbedTrayPresent() {
     const bool present = owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
     return present;
+}
+
+bool NameWindow(QWidget& window, const QString& name) {
+    xcb_connection_t* c = Connection();
+    if (!c) return false;
+    // One X connection per process: its atoms stay.
+    static const xcb_atom_t netWmName = Atom(c, "_NET_WM_NAME");
+    static const xcb_atom_t utf8String = Atom(c, "UTF8_STRING");
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const QByteArray utf8 = name.toUtf8();
+    const QByteArray latin1 = name.toLatin1();
+    if (netWmName != XCB_ATOM_NONE && utf8String != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, netWmName, utf8String, 8,
+                            static_cast<std::uint32_t>(utf8.size()), utf8.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(latin1.size()), latin1.constData());
+    xcb_flush(c);
+    return true;
 }
 
 void StartNormal(QWidget& window) {

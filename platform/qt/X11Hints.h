@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 // What the program asks of X11 directly. Off X11 (Wayland, offscreen) each
@@ -16,5 +17,11 @@ void StartNormal(QWidget& window);
 
 // An XEmbed tray manager owns the system tray selection of the screen.
 bool XEmbedTrayPresent();
+
+// Names the window (_NET_WM_NAME and WM_NAME) over xcb alone. Qt's own
+// setWindowTitle writes WM_NAME through Xlib as well, and Xlib, whose event
+// queue Qt's xcb owns, keeps a record of every such request for good: a name
+// that changes five times a second would grow the program without end.
+bool NameWindow(QWidget& window, const QString& name);
 
 }  // namespace qm::qt

@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "X11Hints.h"
+
 namespace qm::qt {
 
 namespace {
@@ -61,7 +63,10 @@ void XEmbedTrayIcon::NameDockedWindow() {
     // Trays that pass XEmbed icons on to a StatusNotifierItem host (lxqt-panel's,
     // KDE's proxy) show the docked window's name as the tip: name it so.
     QWidget* docked = DockedWindow();
-    if (docked && docked->windowTitle() != m_tip) docked->setWindowTitle(m_tip);
+    if (!docked || (docked->winId() == m_namedWindow && m_named == m_tip)) return;
+    if (!NameWindow(*docked, m_tip)) return;
+    m_namedWindow = docked->winId();
+    m_named = m_tip;
 }
 
 }  // namespace qm::qt

@@ -25,6 +25,9 @@ class XEmbedTrayIcon final : public ITrayIcon {
 
     QSystemTrayIcon m_icon;
     QString m_tip;
+    // What the docked window was last named, and which window that was.
+    QString m_named;
+    WId m_namedWindow = 0;
     // Qt makes the docked window when a tray takes the icon, and anew for
     // every tray that follows; each needs the name.
     QTimer m_naming;
