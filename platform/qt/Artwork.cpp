@@ -6,6 +6,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QImageReader>
 #include <QString>
 
 // Outside any namespace: the resource initialiser lives in the global one.
@@ -22,7 +23,11 @@ constexpr std::uint32_t kIconHandleBase = 0x51A70000u;
 constexpr int kTraySizes[] = {16, 22, 24, 32, 48};
 
 QPixmap Masked(const QString& path) {
-    QPixmap pixmap(path);
+    // Read by Qt's own XPM reader: left to guess, Qt loads every image-format
+    // plugin (and libjpeg) to ask each whether it knows the file.
+    QImageReader reader(path, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    QPixmap pixmap = QPixmap::fromImage(reader.read());
     if (pixmap.isNull()) throw std::runtime_error("cannot load " + path.toStdString());
     pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192), Qt::MaskInColor));
     return pixmap;
