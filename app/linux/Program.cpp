@@ -1,8 +1,12 @@
 #include "Program.h"
 
+#include <malloc.h>
+
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "Application.h"
 #include "LinuxPlatform.h"
@@ -18,6 +22,8 @@ void Warn(const std::string& line) {
 }
 
 namespace {
+
+constexpr std::chrono::milliseconds kTrimAfter{1000};
 
 WindowOptions ForTheWindow(const ProgramOptions& options) {
     WindowOptions window{qt::MakeUserSettings(Warn), std::nullopt, options.rates, Warn};
@@ -37,6 +43,9 @@ Program::Program(int& argc, char** argv, const ProgramOptions& options)
 Program::~Program() = default;
 
 int Program::Run() {
+    // Start-up leaves freed heap that the steady refresh never reuses: hand
+    // it back once the window is up and has read the table a few times.
+    QTimer::singleShot(kTrimAfter, [] { malloc_trim(0); });
     return m_toolkit.Run(m_form);
 }
 
