@@ -92,6 +92,9 @@ struct LinuxIfTableSource::Impl {
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
     std::uint64_t statsDumps = 0;
+    // The full dump under way carries the counters (the refresh then needs no
+    // counter dump of its own).
+    bool countersInDump = false;
     // The last request's answer was a dump that links changed under
     // (NLM_F_DUMP_INTR): it may have passed over some of them.
     bool interrupted = false;
@@ -312,11 +315,16 @@ struct LinuxIfTableSource::Impl {
         LinkInfo info;
         if (nlh->nlmsg_type != RTM_NEWLINK || !detail::ParseLink(nlh, info)) return MNL_CB_OK;
         const std::size_t pos = self.Upsert(info);
-        self.links[pos].listed = self.generation;
+        Link& l = self.links[pos];
+        l.listed = self.generation;
+        if (self.countersInDump) {
+            if (info.hasCounters && detail::FillCounters(l.row, info.counters)) l.StoreCounters();
+            l.counted = self.statsGeneration;
+        }
         return MNL_CB_OK;
     }
 
-    nlmsghdr* LinkRequest(std::uint32_t index) {
+    nlmsghdr* LinkRequest(std::uint32_t index, bool withCounters = false) {
         nlmsghdr* nlh = mnl_nlmsg_put_header(buf.data());
         nlh->nlmsg_type = RTM_GETLINK;
         nlh->nlmsg_flags = NLM_F_REQUEST | (index == 0 ? NLM_F_DUMP : 0);
@@ -324,15 +332,21 @@ struct LinuxIfTableSource::Impl {
         ifi->ifi_family = AF_UNSPEC;
         ifi->ifi_index = static_cast<int>(index);
         // Counters come from the stats dump; spare the kernel the work where it can.
-        mnl_attr_put_u32(nlh, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+        if (!withCounters) mnl_attr_put_u32(nlh, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
         return nlh;
     }
 
-    bool FullDump() {
+    // With counters, the dump also stands for the refresh's counter dump;
+    // whether it did is said by countersInDump afterwards.
+    bool FullDump(bool withCounters = false) {
         for (int attempt = 0; attempt < kDumpAttempts; ++attempt) {
             if (query == nullptr && !Open()) return false;
             ++generation;
-            if (!Request(LinkRequest(0), &Impl::OnDumpedLink)) continue;
+            if (withCounters) ++statsGeneration;
+            countersInDump = withCounters;
+            const bool answered = Request(LinkRequest(0, withCounters), &Impl::OnDumpedLink);
+            countersInDump = false;
+            if (!answered) continue;
             // Links keep changing on a busy host: the last try is taken as it
             // is, without dropping the links it did not list, and the next
             // read dumps again.
@@ -345,6 +359,10 @@ struct LinuxIfTableSource::Impl {
             loaded = true;
             resync = interrupted;
             ++fullDumps;
+            // A dump that links changed under may have passed some over: their
+            // counters then come from a counter dump of their own.
+            countersInDump = withCounters && !interrupted;
+            if (countersInDump) ++statsDumps;
             return true;
         }
         lastError = "cannot dump links";
@@ -437,9 +455,14 @@ struct LinuxIfTableSource::Impl {
         lastError.clear();
         if (!Open()) return false;
         Drain();
-        if ((resync || !loaded) && !FullDump()) return false;
-        if (!StatsDump()) return false;
-        if (!AddUnknown()) return false;
+        // A full dump carries the counters too: one dump instead of two.
+        if ((resync || !loaded) && !FullDump(true)) return false;
+        if (countersInDump) {
+            countersInDump = false;
+            statsComplete = true;
+        } else if (!StatsDump() || !AddUnknown()) {
+            return false;
+        }
         // Gone since the last notification we saw; a link an interrupted dump
         // passed over keeps its last counters until a later read.
         const std::uint64_t g = statsGeneration;

@@ -57,7 +57,7 @@ class LinuxIfTableSource final : public IIfTableSource {
     const std::string& LastError() const;
     // Full link dumps so far: the first read, and each resync after lost notifications.
     std::uint64_t FullDumps() const;
-    // Counter dumps so far.
+    // Counter dumps so far: stats dumps, and full dumps that brought the counters.
     std::uint64_t StatsDumps() const;
     // The 64-bit byte counters of the table the last read gave, in its order.
     std::vector<ByteCounters64> ByteCounters() const;
