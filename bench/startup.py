@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Start-up to a mapped window: the time from exec until the window manager
-lists a new client window, median of several starts.
+lists a new client window.
   startup.py [--times N] [--netns NS] -- COMMAND...
+      the median of N starts
+  startup.py [--times N] [--netns NS] -- COMMAND... --vs YARDSTICK...
+      COMMAND and YARDSTICK started in turns (the order swapped every pair):
+      both medians [min-max] and COMMAND / YARDSTICK pair by pair, tab-separated
 Needs DISPLAY with a window manager that keeps _NET_CLIENT_LIST."""
 
 import argparse
@@ -18,16 +22,20 @@ parser.add_argument("--times", type=int, default=7)
 parser.add_argument("--netns", default=None)
 parser.add_argument("command", nargs=argparse.REMAINDER)
 args = parser.parse_args()
-command = [c for c in args.command if c != "--"]
+words = [c for c in args.command if c != "--"]
+commands = [words]
+if "--vs" in words:
+    cut = words.index("--vs")
+    commands = [words[:cut], words[cut + 1:]]
 if args.netns:
-    command = ["ip", "netns", "exec", args.netns] + command
+    commands = [["ip", "netns", "exec", args.netns] + c for c in commands]
 
 
 def clients(line):
     return set(re.findall(r"0x[0-9a-f]+", line.split("#", 1)[-1]))
 
 
-def one_start():
+def one_start(command):
     spy = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"], stdout=subprocess.PIPE,
                            text=True)
     before = clients(spy.stdout.readline())
@@ -52,7 +60,27 @@ def one_start():
     return elapsed
 
 
-times = [t for t in (one_start() for _ in range(args.times)) if t is not None]
-if not times:
+def spread(values, scale=1000.0, digits=1):
+    values = [v * scale for v in values]
+    return (f"{statistics.median(values):.{digits}f} "
+            f"[{min(values):.{digits}f}-{max(values):.{digits}f}]")
+
+
+if len(commands) == 1:
+    times = [t for t in (one_start(commands[0]) for _ in range(args.times)) if t is not None]
+    if not times:
+        sys.exit("no window was mapped")
+    print(f"{statistics.median(times) * 1000:.1f}")
+    sys.exit(0)
+
+a, b = [], []
+for i in range(args.times):
+    order = (1, 0) if i % 2 else (0, 1)
+    got = {k: one_start(commands[k]) for k in order}
+    if got[0] is None or got[1] is None:
+        continue
+    a.append(got[0])
+    b.append(got[1])
+if not a:
     sys.exit("no window was mapped")
-print(f"{statistics.median(times) * 1000:.1f}")
+print(f"{spread(a)}\t{spread(b)}\t{spread([x / y for x, y in zip(a, b)], 1.0, 2)}")
