@@ -93,7 +93,6 @@ RATIOS = [
     ("hidden moving / floor", ("moving", "hidden"), ("moving", "floor")),
     ("rates shown moving / nload", ("moving", "rates"), ("moving", "nload")),
     ("rates shown moving / floor", ("moving", "rates"), ("moving", "floor")),
-    ("shown moving / empty Qt window", ("moving", "shown"), ("moving", "empty")),
 ]
 
 

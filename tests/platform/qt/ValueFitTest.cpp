@@ -155,6 +155,39 @@ TEST_F(ValueFit, ACellThatFitsAgainLosesItsTooltipAndItsNarrowing) {
     EXPECT_EQ(item->font(1).stretch(), list->font().stretch());
 }
 
+// Counters are the texts that change on every refresh; their fit must be the
+// one Qt's own measure gives, on both sides of the room, whatever the
+// locale's digit grouping.
+TEST_F(ValueFit, ACounterFitsExactlyWhereQtsOwnMeasureSaysItDoes) {
+    const QTreeWidgetItem* item = list->topLevelItem(9);
+    const QFont full = list->font();
+    int fitting = 0, cut = 0;
+    for (const char16_t* separator : {u" ", u".", u",", u"'", u"\u00a0", u"\u202f", u""}) {
+        for (const char16_t* digits : {u"9876543210", u"1111111111", u"4404040404"}) {
+            for (int length = 1; length <= 30; ++length) {
+                std::u16string text;
+                for (int i = 0; i < length; ++i) {
+                    if (i > 0 && (length - i) % 3 == 0) text += separator;
+                    text += digits[i % 10];
+                }
+                SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+                toolkit.ListItems().SetSubItem(10, text);
+                const bool fits = QFontMetricsF(full).horizontalAdvance(
+                                      QString::fromStdU16String(text)) <= Room(1);
+                EXPECT_EQ(item->font(1).stretch() == full.stretch(), fits);
+                if (fits) {
+                    ++fitting;
+                    EXPECT_EQ(item->toolTip(1), QString());
+                } else {
+                    ++cut;
+                }
+            }
+        }
+    }
+    EXPECT_GT(fitting, 0);
+    EXPECT_GT(cut, 0);
+}
+
 TEST_F(ValueFit, RowNineShowsTheLocalesDateTimeAndItsTooltipShowsIt) {
     QTreeWidgetItem* item = list->topLevelItem(8);
     const std::u16string expected =
