@@ -6,6 +6,9 @@
                                            CPU % of every PID in the same windows
                                            (so each window pairs them all), and
                                            the last VmRSS: one JSON line to FILE
+  measure.py turns FILE LINKS PHASE ROUNDS SECONDS NAME=PID... [--rss NAME=PID...]
+                                           CPU % of each PID in turns, the others
+                                           stopped meanwhile: one JSON line to FILE
   measure.py report FILE                   the running table and its ratios
   measure.py runs N -- COMMAND...          CPU ms (user + system) of one run of
                                            COMMAND, output discarded: median of N
@@ -17,6 +20,7 @@
 import json
 import os
 import resource
+import signal
 import socket
 import statistics
 import subprocess
@@ -63,6 +67,7 @@ def cpu(pid, windows=5, seconds=2.0):
 
 
 def together(path, links, phase, windows, seconds, named):
+    """Every program measured in the same windows, running side by side."""
     pids = dict(item.split("=", 1) for item in named)
     samples = {name: [] for name in pids}
     for _ in range(windows):
@@ -73,6 +78,44 @@ def together(path, links, phase, windows, seconds, named):
         t1 = time.monotonic()
         for name in pids:
             samples[name].append((c1[name] - c0[name]) / 1e9 / (t1 - t0) * 100)
+    write_run(path, links, phase, samples, pids)
+
+
+def turns(path, links, phase, rounds, seconds, named):
+    """Each program alone in its turn while the others are stopped (SIGSTOP),
+    round after round, so that they cannot slow each other down and the
+    machine's drift falls on all alike; a program is let settle after it is
+    continued before its window opens. NAME=PID entries after "--rss" are
+    only read for their resident size."""
+    cut = named.index("--rss") if "--rss" in named else len(named)
+    pids = dict(item.split("=", 1) for item in named[:cut])
+    extra = dict(item.split("=", 1) for item in named[cut + 1:])
+    samples = {name: [] for name in pids}
+    for pid in pids.values():
+        os.kill(int(pid), signal.SIGSTOP)
+    try:
+        for r in range(rounds):
+            order = list(pids) if r % 2 == 0 else list(reversed(pids))
+            for name in order:
+                pid = int(pids[name])
+                os.kill(pid, signal.SIGCONT)
+                time.sleep(SETTLE)
+                c0, t0 = task_cpu_ns(pid), time.monotonic()
+                time.sleep(seconds)
+                c1, t1 = task_cpu_ns(pid), time.monotonic()
+                os.kill(pid, signal.SIGSTOP)
+                samples[name].append((c1 - c0) / 1e9 / (t1 - t0) * 100)
+    finally:
+        for pid in pids.values():
+            os.kill(int(pid), signal.SIGCONT)
+    write_run(path, links, phase, samples, {**pids, **extra})
+
+
+# After SIGCONT: the timer that fell due while stopped fires at once.
+SETTLE = 0.4
+
+
+def write_run(path, links, phase, samples, pids):
     rss = {name: rss_mib(pid) for name, pid in pids.items()}
     load = open("/proc/loadavg").read().split()[0]
     with open(path, "a") as f:
@@ -99,13 +142,14 @@ RATIOS = [
 def report(path):
     runs = [json.loads(line) for line in open(path)]
     by = {(r["links"], r["phase"]): r for r in runs}
-    print("running programs: CPU % of a core, median [min-max] of windows taken at once")
+    print("running programs: CPU % of a core, median [min-max] of the rounds")
     print(f"{'links':>6} {'phase':<7} {'program':<8} {'CPU %':>24} {'RSS MiB':>8} {'load':>6}")
     for r in runs:
-        for name, values in r["cpu"].items():
+        for name in r["rss"]:
+            values = r["cpu"].get(name, [])
             print(f"{r['links']:>6} {r['phase']:<7} {name:<8} {spread(values):>24} "
                   f"{r['rss'][name]:8.1f} {r['load']:>6}")
-    print("\nratios, window by window: median [min-max]")
+    print("\nratios, round by round: median [min-max]")
     for label, (pa, na), (pb, nb) in RATIOS:
         for links in sorted({r["links"] for r in runs}, key=int):
             a, b = by.get((links, pa)), by.get((links, pb))
@@ -166,6 +210,8 @@ def main(argv):
             float(argv[4]) if len(argv) > 4 else 2.0)
     elif what == "together":
         together(argv[2], argv[3], argv[4], int(argv[5]), float(argv[6]), argv[7:])
+    elif what == "turns":
+        turns(argv[2], argv[3], argv[4], int(argv[5]), float(argv[6]), argv[7:])
     elif what == "report":
         report(argv[2])
     elif what == "runs":
