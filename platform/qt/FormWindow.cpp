@@ -241,6 +241,27 @@ qreal FullAdvance(const QFont& font, const QString& text, int room) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+// A label's width for its text: a counter as wide as the one measured last
+// (the same sum of advances in the same font) needs the same width, so the
+// text is laid out only when its width can have changed. What was measured
+// is kept on the label itself.
+int CaptionWidth(QLabel& label, const QString& caption) {
+    static CounterAdvance counters;
+    const char* const kFont = "quillmereMeasuredFont";
+    const char* const kAdvance = "quillmereMeasuredAdvance";
+    const char* const kWidth = "quillmereMeasuredWidth";
+    const auto advance = counters.Of(label.font(), caption);
+    if (advance && label.property(kWidth).isValid() &&
+        label.property(kAdvance).toDouble() == *advance &&
+        label.property(kFont).value<QFont>() == label.font())
+        return label.property(kWidth).toInt();
+    const int width = label.sizeHint().width();
+    label.setProperty(kFont, advance ? QVariant(label.font()) : QVariant());
+    label.setProperty(kAdvance, advance.value_or(-1));
+    label.setProperty(kWidth, width);
+    return width;
+}
+
 }  // namespace
 
 int CellTextRoom(const QTreeWidget& tree, int column) {
@@ -432,7 +453,7 @@ void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
     if (label->text() == caption) return;
     label->setText(caption);
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
-    const int needed = label->sizeHint().width();
+    const int needed = CaptionWidth(*label, caption);
     const int room = Frame3->width() - label->x() - Pixels(kValueLabelClearance);
     const int width = std::max(Pixels(place.width), std::min(needed, room));
     if (width != label->width()) label->resize(width, label->height());

@@ -162,6 +162,42 @@ TEST_F(WindowDesign, LabelsStartAtTheirDesignCornerAndShowTheirWholeCaption) {
     }
 }
 
+// The totals change on every refresh; a label must always be as wide as its
+// caption asks (within the design's width and its frame), whether the
+// counter grew, shrank, or kept its width with other digits.
+TEST_F(WindowDesign, ATotalsLabelFollowsItsCounterAsItGrowsAndShrinks) {
+    for (const auto which : {qm::Label::lblRecv, qm::Label::lblSent}) {
+        auto* label =
+            qobject_cast<QLabel*>(Control(which == qm::Label::lblRecv ? "lblRecv" : "lblSent"));
+        ASSERT_NE(label, nullptr);
+        toolkit.SetCaption(which, u"0");
+        const int design = label->width();
+        toolkit.SetCaption(which, std::u16string(60, u'8'));
+        const int room = label->width();
+        ASSERT_GT(room, design);
+        std::vector<std::u16string> captions;
+        for (int length = 1; length <= 24; ++length) {
+            for (char16_t first : {u'1', u'9'}) {
+                std::u16string text;
+                for (int i = 0; i < length; ++i) {
+                    if (i > 0 && (length - i) % 3 == 0) text += u' ';
+                    text += i == 0 ? first : static_cast<char16_t>(u'0' + (i * 7) % 10);
+                }
+                captions.push_back(text);
+            }
+        }
+        const std::vector<std::u16string> growing = captions;
+        captions.insert(captions.end(), growing.rbegin(), growing.rend());
+        captions.push_back(u"12.345.678");
+        captions.push_back(u"12,345,678");
+        for (const auto& caption : captions) {
+            SCOPED_TRACE(QString::fromStdU16String(caption).toStdString());
+            toolkit.SetCaption(which, caption);
+            EXPECT_EQ(label->width(), std::max(design, std::min(label->sizeHint().width(), room)));
+        }
+    }
+}
+
 TEST_F(WindowDesign, CaptionsAndFontsFollowTheDesign) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Network Interfaces Information");
     EXPECT_FALSE(window->windowIcon().isNull());
