@@ -1,8 +1,6 @@
 #include "FormWindow.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -177,93 +175,6 @@ void DropDownList::hidePopup() {
     QComboBox::hidePopup();
 }
 
-namespace {
-
-// The advance of a counter's text (digits and separators) at a cell's full
-// font without shaping it: the sum of its characters' advances, once every
-// pair in it has been measured, once per font, to carry no kerning. Qt sums
-// the same per-glyph advances when it shapes such a text. Any other text, or
-// a pair that kerns, is left to Qt (empty answer).
-class CounterAdvance {
-  public:
-    std::optional<qreal> Of(const QFont& font, const QString& text) {
-        if (text.size() > kLongest) return std::nullopt;
-        for (QChar c : text)
-            if (Slot(c) < 0) return std::nullopt;
-        if (!m_font || *m_font != font) {
-            m_font = font;
-            m_single.fill(-1);
-            m_pair.fill(Pair::Unknown);
-        }
-        const QFontMetricsF metrics(font);
-        qreal sum = 0;
-        int previous = -1;
-        for (QChar c : text) {
-            const int slot = Slot(c);
-            if (m_single[slot] < 0) m_single[slot] = metrics.horizontalAdvance(QString(c));
-            if (previous >= 0) {
-                Pair& pair = m_pair[previous * kAlphabet.size() + slot];
-                if (pair == Pair::Unknown) {
-                    const QChar two[] = {kAlphabet[previous], c};
-                    pair = metrics.horizontalAdvance(QString(two, 2)) ==
-                                   m_single[previous] + m_single[slot]
-                               ? Pair::Plain
-                               : Pair::Kerned;
-                }
-                if (pair == Pair::Kerned) return std::nullopt;
-            }
-            sum += m_single[slot];
-            previous = slot;
-        }
-        return sum;
-    }
-
-  private:
-    static constexpr QStringView kAlphabet = u"0123456789 .,'\u00a0\u202f";
-    static constexpr qsizetype kLongest = 32;
-    enum class Pair : unsigned char { Unknown, Plain, Kerned };
-
-    static int Slot(QChar c) {
-        const qsizetype at = kAlphabet.indexOf(c);
-        return at < 0 ? -1 : static_cast<int>(at);
-    }
-
-    std::optional<QFont> m_font;
-    std::array<qreal, kAlphabet.size()> m_single{};
-    std::array<Pair, kAlphabet.size() * kAlphabet.size()> m_pair{};
-};
-
-// The advance of text at the cell's full font; a sum near the room is
-// measured by Qt all the same, so rounding can never decide a fit.
-qreal FullAdvance(const QFont& font, const QString& text, int room) {
-    static CounterAdvance counters;
-    if (const auto sum = counters.Of(font, text); sum && *sum < room - 1) return *sum;
-    return QFontMetricsF(font).horizontalAdvance(text);
-}
-
-// A label's width for its text: a counter as wide as the one measured last
-// (the same sum of advances in the same font) needs the same width, so the
-// text is laid out only when its width can have changed. What was measured
-// is kept on the label itself.
-int CaptionWidth(QLabel& label, const QString& caption) {
-    static CounterAdvance counters;
-    const char* const kFont = "quillmereMeasuredFont";
-    const char* const kAdvance = "quillmereMeasuredAdvance";
-    const char* const kWidth = "quillmereMeasuredWidth";
-    const auto advance = counters.Of(label.font(), caption);
-    if (advance && label.property(kWidth).isValid() &&
-        label.property(kAdvance).toDouble() == *advance &&
-        label.property(kFont).value<QFont>() == label.font())
-        return label.property(kWidth).toInt();
-    const int width = label.sizeHint().width();
-    label.setProperty(kFont, advance ? QVariant(label.font()) : QVariant());
-    label.setProperty(kAdvance, advance.value_or(-1));
-    label.setProperty(kWidth, width);
-    return width;
-}
-
-}  // namespace
-
 int CellTextRoom(const QTreeWidget& tree, int column) {
     return tree.columnWidth(column) - 2 * CellTextMargin(tree.style(), &tree);
 }
@@ -276,7 +187,7 @@ void SetFittedText(QTreeWidgetItem& item, int column, const QString& text) {
     QFont font = tree->font();
     const int full = font.stretch() > 0 ? font.stretch() : 100;
     // Fractional: the view elides a text that is wider by any part of a pixel.
-    qreal advance = FullAdvance(font, text, room);
+    qreal advance = QFontMetricsF(font).horizontalAdvance(text);
     if (advance > room) {
         // The advance shrinks about in step with the stretch: start near the
         // answer and narrow further while it still does not fit.
@@ -453,7 +364,7 @@ void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
     if (label->text() == caption) return;
     label->setText(caption);
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
-    const int needed = CaptionWidth(*label, caption);
+    const int needed = label->sizeHint().width();
     const int room = Frame3->width() - label->x() - Pixels(kValueLabelClearance);
     const int width = std::max(Pixels(place.width), std::min(needed, room));
     if (width != label->width()) label->resize(width, label->height());
