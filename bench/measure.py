@@ -112,7 +112,7 @@ def turns(path, links, phase, rounds, seconds, named):
 
 
 # After SIGCONT: the timer that fell due while stopped fires at once.
-SETTLE = 0.4
+SETTLE = float(os.environ.get("QM_BENCH_SETTLE", "0.4"))
 
 
 def write_run(path, links, phase, samples, pids):
