@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CIpHelper.h"
+#include "IfTableRow.h"
 #include "LinuxPlatform.h"
 
 namespace {
@@ -126,6 +127,35 @@ void BM_SourceRead(benchmark::State& state) {
     state.counters["links"] = buf.size() / 860;
 }
 BENCHMARK(BM_SourceRead);
+
+// A prototype of the next design's refresh, for comparison with
+// BM_RefreshReads: one read of the source, the totals summed straight from
+// the image and only the chosen interface's row decoded, no record per link.
+void BM_NextDesignRefresh(benchmark::State& state) {
+    auto source = EveryReadFresh();
+    std::vector<std::uint8_t> image;
+    qm::iftable::Row chosen;
+    std::uint64_t received = 0, sent = 0;
+    for (auto _ : state) {
+        std::uint32_t size = 0;
+        source->GetIfTable(nullptr, &size, 0);
+        image.resize(size);
+        source->GetIfTable(image.data(), &size, 0);
+        const std::size_t rows = qm::iftable::RowsIn(image.data(), size);
+        received = sent = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::uint8_t* row = qm::iftable::RowAt(image.data(), i);
+            received += qm::iftable::ReadU32(row + qm::iftable::kInOctetsOffset);
+            sent += qm::iftable::ReadU32(row + qm::iftable::kOutOctetsOffset);
+        }
+        if (rows > 0) qm::iftable::ReadRow(qm::iftable::RowAt(image.data(), 0), chosen);
+        benchmark::DoNotOptimize(received);
+        benchmark::DoNotOptimize(sent);
+        benchmark::DoNotOptimize(chosen);
+    }
+    state.counters["links"] = image.size() / qm::iftable::kRowSize;
+}
+BENCHMARK(BM_NextDesignRefresh);
 
 void BM_GetStatsDump(benchmark::State& state) {
     Dumper d;
