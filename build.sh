@@ -127,9 +127,12 @@ configure_windows() {
   cmake --build build-windows -j"${1:-$(nproc)}"
 }
 
+# Under a fully loaded machine a Wine process now and then dies before the
+# test program starts (no output, a few hundredths of a second); such a test
+# gets one more run. A test that really fails fails both.
 test_windows() {
   configure_windows "$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))" &&
-    (cd build-windows && ctest --output-on-failure -j"$(nproc)")
+    (cd build-windows && ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2)
 }
 
 # The test run's stages: each writes build-logs/STAGE.log and says how it
