@@ -98,6 +98,8 @@ class frmInterfaces final : public FormHandlers {
     // Writes the rate cells and the totals' tips that differ from what they show.
     void WriteRates(std::uint32_t shown);
     void RememberShownInterface();
+    // The title says whether the table could be read: set only when that changes.
+    void ReadsFailing(bool failing);
 
     IToolkit& m_toolkit;
     Seams m_seams;
@@ -123,6 +125,7 @@ class frmInterfaces final : public FormHandlers {
     std::u16string m_rateTips[2];
     // The last reading the rates were taken from, for the tips' descriptions.
     std::vector<std::pair<std::uint32_t, std::u16string>> m_rateNames;
+    bool m_readsFailing = false;
 };
 
 }  // namespace qm
