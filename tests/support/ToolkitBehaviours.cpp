@@ -112,7 +112,7 @@ const std::vector<Behaviour> kBehaviours = {
     {"TheTitleIsTheDesignsUntilTheWindowSetsAnother",
      [](Steps& s) {
          s.Mark("title " + Printable(s.rig.ShownTitle()));
-         s.kit.SetFormCaption(u"Network Interfaces Information (cannot read interfaces)");
+         s.kit.SetFormCaption(u"Cannot read interfaces - Network Interfaces Information");
          s.Mark("title " + Printable(s.rig.ShownTitle()));
          s.kit.SetFormCaption(std::u16string(u"Quill\0mere", 10));
          s.Mark("title " + Printable(s.rig.ShownTitle()));
@@ -120,7 +120,7 @@ const std::vector<Behaviour> kBehaviours = {
          s.Mark("title " + Printable(s.rig.ShownTitle()));
      },
      {"title Network Interfaces Information",
-      "title Network Interfaces Information (cannot read interfaces)", "title Quill",
+      "title Cannot read interfaces - Network Interfaces Information", "title Quill",
       "title Network Interfaces Information"}},
     {"AComboEntryShowsItsTextUpToTheFirstNul",
      [](Steps& s) {
