@@ -1,5 +1,6 @@
 #include "frmInterfaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -61,7 +62,7 @@ void frmInterfaces::Form_Load() {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
         // Whatever a failed read left is no table: the ticks fill the list.
         if (m_ipHelper->LastReadFailed()) {
-            ReadsFailing(true);
+            TableRead(false);
         } else {
             for (const std::shared_ptr<CInterface>& record : reading->NewEnum()) {
                 m_toolkit.ComboAddItem(record->InterfaceDescription());
@@ -335,8 +336,9 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
         // A failed read says nothing of the table: the list, the choice, the
-        // rows, the totals and the pictures stay, and only the title tells.
-        if (m_ipHelper->LastReadFailed()) return ReadsFailing(true);
+        // rows, the totals and the pictures stay; the title tells once reads
+        // keep failing.
+        if (m_ipHelper->LastReadFailed()) return TableRead(false);
         count = reading->Count();
         // An interface came or went: the list follows the table, except while
         // the user has it open and is choosing from what it shows.
@@ -352,17 +354,17 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
             }
         }
     }
-    if (position < 1 || position > count) return ReadsFailing(false);
+    if (position < 1 || position > count) return TableRead(true);
     if (selected < 0 || static_cast<std::size_t>(selected) >= m_entries.size())
-        return ReadsFailing(false);
+        return TableRead(true);
 
     std::shared_ptr<CInterface> current;
     // Kept only for the rates, which sample every interface of it.
     std::shared_ptr<CInterfaces> ratesReading;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
-        if (m_ipHelper->LastReadFailed()) return ReadsFailing(true);
-        ReadsFailing(false);
+        if (m_ipHelper->LastReadFailed()) return TableRead(false);
+        TableRead(true);
         // The table changed between the two reads; the next refresh follows it.
         if (position > reading->Count()) return;
         current = reading->Item(position);
@@ -409,7 +411,9 @@ void frmInterfaces::TrafficSummary() {
     Notify(shell::kNimModify);
 }
 
-void frmInterfaces::ReadsFailing(bool failing) {
+void frmInterfaces::TableRead(bool good) {
+    m_failedReads = good ? 0 : std::min(m_failedReads + 1, kFailedReadsBeforeNote);
+    const bool failing = m_failedReads == kFailedReadsBeforeNote;
     if (failing == m_readsFailing) return;
     m_readsFailing = failing;
     m_toolkit.SetFormCaption(std::u16string(failing ? kReadsFailingCaption : kFormCaption));

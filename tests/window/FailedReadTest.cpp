@@ -81,6 +81,12 @@ TEST_P(FailedReadTest, KeepsTheListTheChoiceAndTheRowsAndSaysSoInTheTitle) {
 
     const std::size_t from = LogSize();
     source->Serve(GetParam().answer);
+    // A read that fails now and then passes unnoticed.
+    for (int i = 1; i < kFailedReadsBeforeNote; ++i) toolkit.Tick();
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(LogSince(from), std::vector<std::string>{});
+    EXPECT_EQ(toolkit.formCaption, kFormCaption);
+    // Reads that keep failing: the title says so, and nothing else changes.
     toolkit.Tick();
     toolkit.Tick();
     EXPECT_EQ(Now(), before);
@@ -107,8 +113,13 @@ TEST_P(FailedReadTest, AtTheSecondReadChangesNothingEither) {
     const Seen before = Now();
 
     const std::size_t from = LogSize();
-    source->ServeInTurn({Answer{.image = BuildImage({kA, kB})}, GetParam().answer});
-    toolkit.Tick();
+    std::vector<Answer> turns;
+    for (int i = 0; i < kFailedReadsBeforeNote; ++i) {
+        turns.push_back(Answer{.image = BuildImage({kA, kB})});
+        turns.push_back(GetParam().answer);
+    }
+    source->ServeInTurn(turns);
+    for (int i = 0; i < kFailedReadsBeforeNote; ++i) toolkit.Tick();
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(LogSince(from), std::vector<std::string>{"title"});
     EXPECT_EQ(toolkit.formCaption, kReadsFailingCaption);
@@ -128,22 +139,23 @@ INSTANTIATE_TEST_SUITE_P(Fills, FailedReadTest, ::testing::ValuesIn(FailedReads(
                          });
 
 TEST_F(WindowTest, ReadsThatFailFromTheStartOpenTheWindowWithoutABox) {
-    source->ServeInTurn({Answer{.sizeResult = iftable::kErrorGenFailure},
-                         Answer{.sizeResult = iftable::kErrorGenFailure},
-                         Answer{.image = BuildImage({kA, kB})}});
+    // Start-up's read and the ticks' until the note, one more, then a good one.
+    std::vector<Answer> turns(kFailedReadsBeforeNote + 1,
+                              Answer{.sizeResult = iftable::kErrorGenFailure});
+    turns.push_back(Answer{.image = BuildImage({kA, kB})});
+    source->ServeInTurn(turns);
     StartServed();
     EXPECT_TRUE(messageBox->prompts.empty());
     EXPECT_TRUE(toolkit.visible);
     EXPECT_TRUE(toolkit.TrayPresent());
     EXPECT_TRUE(toolkit.comboEntries.empty());
-    EXPECT_EQ(toolkit.formCaption, kReadsFailingCaption);
-    // The title was set before the window was first shown.
-    const auto& log = toolkit.log;
-    EXPECT_LT(std::find(log.begin(), log.end(), "title"),
-              std::find(log.begin(), log.end(), "show"));
+    EXPECT_EQ(toolkit.formCaption, kFormCaption);
 
+    for (int i = 1; i < kFailedReadsBeforeNote; ++i) toolkit.Tick();
+    EXPECT_EQ(toolkit.formCaption, kReadsFailingCaption);
     toolkit.Tick();
     EXPECT_EQ(toolkit.formCaption, kReadsFailingCaption);
+    EXPECT_TRUE(toolkit.comboEntries.empty());
     toolkit.Tick();
     EXPECT_EQ(toolkit.comboIndex, 0);
     EXPECT_EQ(CellText(1), u"a");
@@ -154,6 +166,7 @@ TEST_F(WindowTest, ReadsThatFailFromTheStartOpenTheWindowWithoutABox) {
 TEST_F(WindowTest, NoTableAtStartSaysSoInTheBoxAndTheTitleUntilOneIsRead) {
     source->Serve(Answer{.sizeResult = iftable::kErrorNotSupported});
     StartServed();
+    for (int i = 1; i < kFailedReadsBeforeNote; ++i) toolkit.Tick();
     EXPECT_EQ(messageBox->prompts.size(), 1u);
     EXPECT_EQ(toolkit.formCaption, kReadsFailingCaption);
     TickWith({kA});
