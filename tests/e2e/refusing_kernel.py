@@ -6,6 +6,8 @@ message box, an empty list and the title saying so meanwhile, and the
 namespace's interfaces once it is lifted.
 --case enobufs-at-start: every receive answers ENOBUFS for the first 2 s: no
 box, the title says so, then the list fills and the title is the design's.
+--case enobufs-always: the same for good: no box, the window answers the user
+and ends on E&xit.
 --case enobufs-while-running, eperm-while-running: with an interface chosen,
 every receive answers ENOBUFS, or every call EPERM half the time, for a few
 seconds: no box, the window answers the user, the choice and the rows stay,
@@ -33,7 +35,7 @@ parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
 parser.add_argument("--host", default=os.environ.get("QM_TRAY_HOST", "tint2"))
 parser.add_argument("--case", default="socket",
-                    choices=["socket", "enobufs-at-start", "enobufs-while-running",
+                    choices=["socket", "enobufs-at-start", "enobufs-always", "enobufs-while-running",
                              "eperm-while-running"])
 args = parser.parse_args()
 
@@ -138,14 +140,14 @@ def socket_refused(session):
     log("one message box; E&xit: exit code 0")
 
 
-def enobufs_at_start(session):
+def enobufs_at_start(session, refusal, tag):
     require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
-    ns = Namespace(session, "nobufs")
+    ns = Namespace(session, tag)
     ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
     display = Display(session, args.host)
     program = Program(session, ns, [args.program], display,
-                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": "enobufs:2"},
-                      log_path=os.path.join(args.logs, "e2e-refusing-enobufs-start.trace"))
+                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": refusal},
+                      log_path=os.path.join(args.logs, f"e2e-refusing-{tag}.trace"))
     trace = program.trace
     watch = BoxWatch(display)
     session.cleanups.append(watch.close)
@@ -155,8 +157,26 @@ def enobufs_at_start(session):
     wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
     if trace.snapshot()[2]:
         raise Failure(f"the list has entries while no read worked: {trace.snapshot()[2]}")
-    shoot(display, FAILING_TITLE, "e2e-refused-enobufs-start.png")
+    shoot(display, FAILING_TITLE, f"e2e-refused-{tag}.png")
     log("refused: window shown without a box, list empty, title says so")
+
+    if refusal == "enobufs":
+        # Refused for good: the window still answers, and ends on E&xit.
+        mark = trace.count()
+        display.click_twips(window, *HIDE_BUTTON)
+        wait_for(lambda: trace.has(lambda l: l == "shown 0", mark), 5,
+                 "the window hidden by &Hide while reads fail\n" + trace.tail())
+        icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
+        display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
+        wait_for(lambda: display.viewable(window["id"]), 5,
+                 "the window back from the tray while reads fail\n" + trace.tail())
+        time.sleep(2.0)
+        if trace.snapshot()[2] or trace.title != FAILING_TITLE or watch.seen:
+            raise Failure(f"refused for good: list {trace.snapshot()[2]}, title "
+                          f'"{trace.title}", {len(watch.seen)} boxes')
+        program.exit_cleanly(display, window)
+        log("refused for good: no box, list empty, the window answers; E&xit: exit code 0")
+        return
 
     kernel = [n for _, n in ns.links()]
     wait_for(lambda: [entry_name(e) for e in trace.snapshot()[2]] == kernel, 10,
@@ -167,7 +187,7 @@ def enobufs_at_start(session):
     cells, _, _, index = trace.snapshot()
     if cells.get(1) != kernel[0] or index != 0:
         raise Failure(f'cell 1 shows "{cells.get(1)}" at entry {index}, wanted "{kernel[0]}" at 0')
-    shoot(display, WINDOW_TITLE, "e2e-refused-enobufs-start-over.png")
+    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
     if watch.seen:
         raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
     program.exit_cleanly(display, display.window(WINDOW_TITLE))
@@ -257,7 +277,9 @@ def body(session):
     if args.case == "socket":
         socket_refused(session)
     elif args.case == "enobufs-at-start":
-        enobufs_at_start(session)
+        enobufs_at_start(session, "enobufs:2", "nobufs-start")
+    elif args.case == "enobufs-always":
+        enobufs_at_start(session, "enobufs", "nobufs-always")
     elif args.case == "enobufs-while-running":
         refused_while_running(session, "enobufs", "nobufs-run")
     else:
