@@ -23,7 +23,8 @@ std::shared_ptr<CInterfaces> CIpHelper::Interfaces() {
         held = std::make_shared<CInterfaces>();
     }
     m_interfaces = std::move(held);
-    FillInterfaces();
+    m_lastReadFailed = !FillInterfaces();
+    m_firstRead = false;
     m_spare.clear();
     return m_interfaces;
 }
@@ -50,32 +51,36 @@ const std::u16string& CIpHelper::Description(std::size_t place,
     return kept.text;
 }
 
-void CIpHelper::FillInterfaces() {
+bool CIpHelper::FillInterfaces() {
     m_BytesReceived = 0;
     m_BytesSent = 0;
     IIfTableSource& source = *m_seams.source;
 
     std::uint32_t size = 0;
-    if (source.GetIfTable(nullptr, &size, 0) == kErrorNotSupported) {
-        // Once per run: a refresh five times a second must not stack message boxes.
-        if (!m_notSupportedShown) {
-            m_notSupportedShown = true;
-            m_seams.messageBox->MsgBox(kNotSupportedMessage, kAppTitle);
-        }
-        return;
+    const std::uint32_t sized = source.GetIfTable(nullptr, &size, 0);
+    if (sized == kErrorNotSupported) {
+        // Only when the very first read finds no table: later a refusal is
+        // passing, and a modal box five times a second would stop the window.
+        if (m_firstRead) m_seams.messageBox->MsgBox(kNotSupportedMessage, kAppTitle);
+        return false;
     }
+    // Any other refusal: there is no size to fill.
+    if (sized != kErrorInsufficientBuffer && sized != kNoError) return false;
 
     // The buffer is kept between reads: a fresh one of a large table costs
     // page faults and zeroing on every tick.
     if (size > m_buffer.size() || size < m_buffer.size() / 4)
         m_buffer = std::vector<std::uint8_t>(size);
     std::uint32_t filled = size;
-    if (source.GetIfTable(size > 0 ? m_buffer.data() : nullptr, &filled, 0) != kNoError) return;
+    if (source.GetIfTable(size > 0 ? m_buffer.data() : nullptr, &filled, 0) != kNoError)
+        return false;
     // Trust neither count: read only rows that lie wholly inside what was asked for.
     const std::size_t length = std::min<std::size_t>(filled, size);
-    if (length < kRowsOffset) return;
+    if (length < kRowsOffset) return false;
     const std::uint8_t* image = m_buffer.data();
     const std::size_t rows = RowsIn(image, length);
+    // Rows announced but not there: the table changed under the fill.
+    const bool whole = rows == ReadU32(image + kNumEntriesOffset);
     m_interfaces->Reserve(rows);
 
     // Two clocks read one after the other put the moment a few microseconds
@@ -149,6 +154,7 @@ void CIpHelper::FillInterfaces() {
         m_BytesSent += row.outOctets;
         m_interfaces->Append(std::move(objInterface));
     }
+    return whole;
 }
 
 }  // namespace qm

@@ -30,16 +30,23 @@ class CIpHelper {
     void Interfaces(std::shared_ptr<CInterfaces> vData) { m_interfaces = std::move(vData); }
     std::uint32_t BytesReceived() const { return m_BytesReceived; }
     std::uint32_t BytesSent() const { return m_BytesSent; }
+    // Whether the last get could not read the table: the source refused or
+    // failed, or its image held fewer rows than it announced. That get's
+    // collection is empty or partial and says nothing of the table; an empty
+    // table read well is no failure.
+    bool LastReadFailed() const { return m_lastReadFailed; }
 
   private:
-    void FillInterfaces();
+    // False when the table could not be read whole.
+    bool FillInterfaces();
     const std::u16string& Description(std::size_t place, std::span<const std::uint8_t> bytes);
 
     std::shared_ptr<CInterfaces> m_interfaces;
     std::uint32_t m_BytesReceived = 0;
     std::uint32_t m_BytesSent = 0;
     Seams m_seams;
-    bool m_notSupportedShown = false;
+    bool m_firstRead = true;
+    bool m_lastReadFailed = false;
     // The moment up-time 0 stands for, as this reader keeps it between reads.
     std::optional<double> m_bootTime;
     std::vector<std::uint8_t> m_buffer;

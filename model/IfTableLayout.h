@@ -47,6 +47,8 @@ static_assert(kDescrOffset + kDescrSize == kRowSize);
 inline constexpr std::uint32_t kNoError = 0;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+// The system has a table but could not give it this time.
+inline constexpr std::uint32_t kErrorGenFailure = 31;
 
 using qm::ReadU32;
 using qm::WriteU32;

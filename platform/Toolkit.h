@@ -98,6 +98,8 @@ class IToolkit {
     virtual std::uint32_t ImageList1IconHandle(int n) const = 0;
 
     // frmInterfaces
+    // The window's title; the design's until the window sets another.
+    virtual void SetFormCaption(const std::u16string& caption) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual void Refresh() = 0;

@@ -56,13 +56,11 @@ class RecordingSource final : public qm::IIfTableSource {
         const std::uint32_t r = m_inner->GetIfTable(pIfTable, pdwSize, bOrder);
         if (r == qm::iftable::kNoError && pIfTable != nullptr)
             image.emplace(pIfTable, pIfTable + *pdwSize);
-        if (r == qm::iftable::kErrorNotSupported) notSupported = true;
         return r;
     }
     double BootTime() const override { return m_inner->BootTime(); }
 
     std::optional<std::vector<std::uint8_t>> image;
-    bool notSupported = false;
 
   private:
     std::shared_ptr<qm::IIfTableSource> m_inner;
@@ -136,11 +134,12 @@ int qm::tool::Main(const std::vector<std::string>& args) {
     auto source = std::make_shared<RecordingSource>(inner);
     qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::tool::SystemDecoder()});
     auto read = [&]() -> std::shared_ptr<qm::CInterfaces> {
-        source->notSupported = false;
         auto table = helper.Interfaces();
-        if (!source->notSupported) return table;
-        const std::string why = system.lastError ? system.lastError() : std::string();
-        if (!why.empty()) qm::tool::WriteText(stderr, std::string(kProgram) + ": " + why + "\n");
+        // The system's table, refused or failing: one line that says why, and no table.
+        if (imageFile || !helper.LastReadFailed()) return table;
+        std::string why = system.lastError ? system.lastError() : std::string();
+        if (why.empty()) why = "cannot read the interface table";
+        qm::tool::WriteText(stderr, std::string(kProgram) + ": " + why + "\n");
         return nullptr;
     };
     if (watch.watch) return qm::tool::Watch(watch, read, system.counters64);

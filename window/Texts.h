@@ -25,6 +25,12 @@ std::u16string InterfaceTypeText(std::uint32_t code);
 std::u16string AdminStatusText(std::uint32_t code);
 std::u16string OperationalStatusText(std::uint32_t code);
 
+// The window's title, and the same while the interface table cannot be read:
+// the note in front, where a title cut short for room still shows it.
+inline constexpr std::u16string_view kFormCaption = u"Network Interfaces Information";
+inline constexpr std::u16string_view kReadsFailingCaption =
+    u"Cannot read interfaces - Network Interfaces Information";
+
 // "Bytes received: " N " Bytes sent: " M and one NUL: the tray icon's tip.
 std::u16string TipText(std::uint32_t bytesReceived, std::uint32_t bytesSent);
 

@@ -1,5 +1,6 @@
 #include "frmInterfaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -59,9 +60,14 @@ void frmInterfaces::Form_Load() {
     int first = 0;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
-        for (const std::shared_ptr<CInterface>& record : reading->NewEnum()) {
-            m_toolkit.ComboAddItem(record->InterfaceDescription());
-            m_entries.push_back({record->InterfaceIndex(), record->InterfaceDescription()});
+        // Whatever a failed read left is no table: the ticks fill the list.
+        if (m_ipHelper->LastReadFailed()) {
+            TableRead(false);
+        } else {
+            for (const std::shared_ptr<CInterface>& record : reading->NewEnum()) {
+                m_toolkit.ComboAddItem(record->InterfaceDescription());
+                m_entries.push_back({record->InterfaceIndex(), record->InterfaceDescription()});
+            }
         }
         first = StartEntry(*reading);
     }
@@ -329,6 +335,10 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
     std::int32_t count = 0;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
+        // A failed read says nothing of the table: the list, the choice, the
+        // rows, the totals and the pictures stay; the title tells once reads
+        // keep failing.
+        if (m_ipHelper->LastReadFailed()) return TableRead(false);
         count = reading->Count();
         // An interface came or went: the list follows the table, except while
         // the user has it open and is choosing from what it shows.
@@ -344,14 +354,17 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
             }
         }
     }
-    if (position < 1 || position > count) return;
-    if (selected < 0 || static_cast<std::size_t>(selected) >= m_entries.size()) return;
+    if (position < 1 || position > count) return TableRead(true);
+    if (selected < 0 || static_cast<std::size_t>(selected) >= m_entries.size())
+        return TableRead(true);
 
     std::shared_ptr<CInterface> current;
     // Kept only for the rates, which sample every interface of it.
     std::shared_ptr<CInterfaces> ratesReading;
     {
         const std::shared_ptr<CInterfaces> reading = m_ipHelper->Interfaces();
+        if (m_ipHelper->LastReadFailed()) return TableRead(false);
+        TableRead(true);
         // The table changed between the two reads; the next refresh follows it.
         if (position > reading->Count()) return;
         current = reading->Item(position);
@@ -396,6 +409,14 @@ void frmInterfaces::TrafficSummary() {
     m_PreviousBytesSent = sent;
     m_nid.szTip = TipText(m_PreviousBytesReceived, m_PreviousBytesSent);
     Notify(shell::kNimModify);
+}
+
+void frmInterfaces::TableRead(bool good) {
+    m_failedReads = good ? 0 : std::min(m_failedReads + 1, kFailedReadsBeforeNote);
+    const bool failing = m_failedReads == kFailedReadsBeforeNote;
+    if (failing == m_readsFailing) return;
+    m_readsFailing = failing;
+    m_toolkit.SetFormCaption(std::u16string(failing ? kReadsFailingCaption : kFormCaption));
 }
 
 void frmInterfaces::Notify(std::uint32_t dwMessage) {

@@ -45,6 +45,10 @@ struct WindowOptions {
     std::function<void(const std::string&)> warn;
 };
 
+// Reads in a row that failed before the title says so: one failed read, as
+// when an interface appears during a fill, passes unnoticed.
+inline constexpr int kFailedReadsBeforeNote = 3;
+
 // The system's one window: its handlers, the refresh, the tray icon.
 class frmInterfaces final : public FormHandlers {
   public:
@@ -98,6 +102,9 @@ class frmInterfaces final : public FormHandlers {
     // Writes the rate cells and the totals' tips that differ from what they show.
     void WriteRates(std::uint32_t shown);
     void RememberShownInterface();
+    // Counts a read of the table, good or failed; the title says when reads
+    // keep failing, and is set only when that changes.
+    void TableRead(bool good);
 
     IToolkit& m_toolkit;
     Seams m_seams;
@@ -123,6 +130,8 @@ class frmInterfaces final : public FormHandlers {
     std::u16string m_rateTips[2];
     // The last reading the rates were taken from, for the tips' descriptions.
     std::vector<std::pair<std::uint32_t, std::u16string>> m_rateNames;
+    int m_failedReads = 0;
+    bool m_readsFailing = false;
 };
 
 }  // namespace qm

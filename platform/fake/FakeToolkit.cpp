@@ -243,6 +243,11 @@ std::uint32_t FakeToolkit::ImageList1IconHandle(int n) const {
     return kFirstIconHandle + static_cast<std::uint32_t>(n - 1);
 }
 
+void FakeToolkit::SetFormCaption(const std::u16string& caption) {
+    formCaption = caption;
+    log.push_back("title");
+}
+
 void FakeToolkit::Show() {
     visible = true;
     ++showCount;

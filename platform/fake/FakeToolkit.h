@@ -92,6 +92,7 @@ class FakeToolkit final : public IToolkit {
     std::u16string recvCaption = u"000 000 000";
     std::u16string sentCaption = u"000 000 000";
     int captionWrites = 0;
+    std::u16string formCaption = u"Network Interfaces Information";
     int image1Picture = 2;
     std::vector<ShellRequest> shellRequests;
     std::vector<std::uint32_t> foregroundCalls;
@@ -108,7 +109,7 @@ class FakeToolkit final : public IToolkit {
     std::u16string recvTip, sentTip;
     // One line per call, in order: "column", "row", "cell <n>", "combo add",
     // "combo clear", "combo insert <n>", "combo remove <n>", "combo text <n>",
-    // "index <n>", "index <n> quiet", "caption", "picture <n>",
+    // "index <n>", "index <n> quiet", "caption", "title", "picture <n>",
     // "show", "hide", "refresh", "state <n>", "foreground", "popup",
     // "shell <dwMessage>", "unload", "row remove <n>", "list menu",
     // "tip lblRecv", "tip lblSent".
@@ -145,6 +146,7 @@ class FakeToolkit final : public IToolkit {
     void SetToolTip(Label label, const std::u16string& tip) override;
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
+    void SetFormCaption(const std::u16string& caption) override;
     void Show() override;
     void Hide() override;
     void Refresh() override;

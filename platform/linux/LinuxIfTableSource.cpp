@@ -33,6 +33,9 @@ constexpr std::uint32_t kErrorInvalidParameter = 87;
 // Past this many links unknown to the cache, one full dump beats single asks.
 constexpr std::size_t kSingleAskLimit = 16;
 constexpr int kDumpAttempts = 3;
+// Overflow reports in a row on the notification socket before it is replaced:
+// a kernel that reports nothing else would keep the drain spinning.
+constexpr int kOverflowsInARow = 4;
 
 std::uint32_t UptimeCentiseconds() {
     timespec ts{};
@@ -103,6 +106,8 @@ struct LinuxIfTableSource::Impl {
     bool statsComplete = true;
     std::size_t speedBudget = 0;
     std::string lastError;
+    // The last read failed because no netlink socket could be had at all.
+    bool noSocket = false;
 
     explicit Impl(SourceOptions o) : options(o) { udevContext = udev_new(); }
     ~Impl() {
@@ -135,6 +140,7 @@ struct LinuxIfTableSource::Impl {
         }
         if (query == nullptr || events == nullptr) {
             lastError = "cannot open netlink socket";
+            noSocket = true;
             return false;
         }
         if (ioctlFd < 0) ioctlFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -230,15 +236,21 @@ struct LinuxIfTableSource::Impl {
     // Applies queued link notifications; a lost one (ENOBUFS) asks for a full dump.
     void Drain() {
         const int fd = mnl_socket_get_fd(events);
-        for (;;) {
+        for (int overflows = 0;;) {
             const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
                 resync = true;  // ENOBUFS: the queue overflowed and we lost some
                 if (errno != ENOBUFS) return;
+                // Never anything but overflows: the next read starts a new socket.
+                if (++overflows == kOverflowsInARow) {
+                    CloseSocket(events);
+                    return;
+                }
                 continue;
             }
+            overflows = 0;
             if (n == 0) return;
             if (resync) continue;  // a full dump follows; skip what it will cover
             if (!detail::WholeMessages(buf.data(), static_cast<std::size_t>(n))) continue;
@@ -427,8 +439,9 @@ struct LinuxIfTableSource::Impl {
             if (!FullDump()) return false;
         } else {
             for (const auto& [index, c] : unknown)
-                if (!Request(LinkRequest(index), &Impl::OnAskedLink) && query == nullptr)
-                    return false;  // ENODEV: it went again; nothing to add
+                // ENODEV: it went again; nothing to add.
+                if (!Request(LinkRequest(index), &Impl::OnAskedLink) && query == nullptr && !Open())
+                    return false;
         }
         for (const auto& [index, c] : unknown) {
             const std::size_t pos = Find(index);
@@ -449,10 +462,15 @@ struct LinuxIfTableSource::Impl {
     // see one and the same table.
     bool Current() const { return snapshotReady && Now() - snapshotAt < kSnapshotLife; }
 
+    // Without any socket the system has no table to give; any other failure
+    // is this read's alone.
+    std::uint32_t Failure() const { return noSocket ? kErrorNotSupported : kErrorGenFailure; }
+
     bool Refresh() {
         snapshotReady = false;
         speedBudget = options.speedsPerRead > 0 ? options.speedsPerRead : SIZE_MAX;
         lastError.clear();
+        noSocket = false;
         if (!Open()) return false;
         Drain();
         // A full dump carries the counters too: one dump instead of two.
@@ -492,10 +510,10 @@ std::uint32_t LinuxIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32
     // keeps the result for the fill that follows.
     if (pIfTable == nullptr) {
         d.sized = false;
-        if (!d.Current() && !d.Refresh()) return kErrorNotSupported;
+        if (!d.Current() && !d.Refresh()) return d.Failure();
         d.sized = true;
     } else if (!(d.sized && d.snapshotReady) && !d.Current() && !d.Refresh()) {
-        return kErrorNotSupported;
+        return d.Failure();
     }
     const std::size_t need = ImageSize(d.links.size());
     if (pIfTable == nullptr || *pdwSize < need) {

@@ -53,7 +53,8 @@ class LinuxIfTableSource final : public IIfTableSource {
     // CLOCK_REALTIME - CLOCK_BOOTTIME: the moment dwLastChange counts from.
     double BootTime() const override;
 
-    // Why the last read answered 50 ("cannot open netlink socket"); empty otherwise.
+    // Why the last read failed ("cannot open netlink socket", answered 50; "cannot
+    // dump links", answered 31); empty otherwise.
     const std::string& LastError() const;
     // Full link dumps so far: the first read, and each resync after lost notifications.
     std::uint64_t FullDumps() const;

@@ -382,6 +382,12 @@ void QtToolkit::SetToolTip(Label label, const std::u16string& tip) {
     (recv ? w.lblRecv : w.lblSent)->setToolTip(shown);
 }
 
+void QtToolkit::SetFormCaption(const std::u16string& caption) {
+    const QString shown = ShownText(caption);
+    if (TraceOn()) TraceLine("title " + TraceText(shown));
+    m_impl->W().setWindowTitle(shown);
+}
+
 void QtToolkit::SetImage1Picture(int n) {
     FormWindow& w = m_impl->W();
     if (n < 1 || n > Artwork::kCount) InvalidValue();

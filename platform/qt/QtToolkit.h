@@ -18,6 +18,7 @@
 //   combo clear                          index <n> | index <n> quiet
 //   combo insert <index> <text>          combo remove <index>
 //   combo text <index> <text>            index <n> chosen
+//   title <text>
 //   shown 1 | shown 0                    state 0 | state 1
 //   refresh                              foreground <1|0>
 //   popup | popup skipped                unload
@@ -80,6 +81,7 @@ class QtToolkit final : public IToolkit {
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
 
+    void SetFormCaption(const std::u16string& caption) override;
     void Show() override;
     void Hide() override;
     void Refresh() override;

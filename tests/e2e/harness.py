@@ -19,6 +19,8 @@ import time
 
 SKIP = 77
 WINDOW_TITLE = "Network Interfaces Information"
+# The same while the interface table cannot be read.
+FAILING_TITLE = "Cannot read interfaces - " + WINDOW_TITLE
 APP_CLASS = "quillmere"
 # The design's client area in twips; the window's pixel width gives the scale.
 CLIENT_WIDTH_TWIPS = 6480
@@ -87,6 +89,7 @@ class Trace:
         self.combo = []
         self.index = None
         self.shown = None
+        self.title = WINDOW_TITLE
         self.listeners = []
 
     def feed(self, line):
@@ -135,6 +138,8 @@ class Trace:
             self.index = int(rest.split()[0])
         elif word == "shown":
             self.shown = rest == "1"
+        elif word == "title":
+            self.title = rest
 
     def count(self):
         with self.lock:
@@ -339,7 +344,8 @@ class Display:
 
     def popup_menu(self):
         for w in self.windows():
-            if (w["depth"] == 1 and f'"{APP_CLASS}"' in w["class"] and w["name"] != WINDOW_TITLE
+            if (w["depth"] == 1 and f'"{APP_CLASS}"' in w["class"]
+                    and not w["name"].endswith(WINDOW_TITLE)
                     and w["w"] > 20 and w["h"] > 20 and self.viewable(w["id"])):
                 return w
         return None

@@ -1,6 +1,17 @@
 #!/usr/bin/env python3
-"""A kernel that refuses netlink sockets, then stops refusing: one message box,
-an empty list meanwhile, and the namespace's interfaces once it is lifted."""
+"""A kernel that refuses the interface table, as the refusal shim plays it.
+
+--case socket: no netlink socket at start-up, then they are allowed: one
+message box, an empty list and the title saying so meanwhile, and the
+namespace's interfaces once it is lifted.
+--case enobufs-at-start: every receive answers ENOBUFS for the first 2 s: no
+box, the title says so, then the list fills and the title is the design's.
+--case enobufs-always: the same for good: no box, the window answers the user
+and ends on E&xit.
+--case enobufs-while-running, eperm-while-running: with an interface chosen,
+every receive answers ENOBUFS, or every call EPERM half the time, for a few
+seconds: no box, the window answers the user, the choice and the rows stay,
+the title says so while reads fail and is the design's once they work."""
 
 import argparse
 import os
@@ -9,10 +20,13 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (WINDOW_TITLE, Display, Failure, Namespace, Program, entry_name,  # noqa: E402
-                     log, main, require, wait_for)
+from harness import (FAILING_TITLE, WINDOW_TITLE, Display, Failure, Namespace,  # noqa: E402
+                     Program, entry_name, log, main, require, wait_for)
 
 BOX_TITLE = "Quillmere"
+# "&Select Interface"'s list and "&Hide" in the design, in twips: left, top, width, height.
+COMBO = (240, 360, 4695, 315)
+HIDE_BUTTON = (5160, 240, 1215, 375)
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
@@ -20,6 +34,9 @@ parser.add_argument("--deny", required=True, help="the preload library that refu
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
 parser.add_argument("--host", default=os.environ.get("QM_TRAY_HOST", "tint2"))
+parser.add_argument("--case", default="socket",
+                    choices=["socket", "enobufs-at-start", "enobufs-always", "enobufs-while-running",
+                             "eperm-while-running"])
 args = parser.parse_args()
 
 
@@ -51,7 +68,22 @@ class BoxWatch:
         self.thread.join(5)
 
 
-def body(session):
+def shoot(display, title, name):
+    """The window with its frame and title bar."""
+    time.sleep(0.3)
+    w = wait_for(lambda: display.window(title), 5, f'a window titled "{title}"')
+    frame = w.get("top") or w
+    display.screenshot(os.path.join(args.screenshots, name),
+                       (frame["x"], frame["y"], frame["w"], frame["h"]))
+
+
+def design_title(display, trace):
+    """The design's title again, in the trace and on the window."""
+    wait_for(lambda: trace.title == WINDOW_TITLE, 5, f'the title back to "{WINDOW_TITLE}"')
+    wait_for(lambda: display.window(WINDOW_TITLE), 5, f'a window titled "{WINDOW_TITLE}"')
+
+
+def socket_refused(session):
     require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
     ns = Namespace(session, "refuse")
     ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
@@ -76,8 +108,8 @@ def body(session):
     display.key("Return")
     wait_for(lambda: not display.viewable(box["id"]), 5, "the message box gone after Return")
 
-    window = program.expect(lambda: display.window(WINDOW_TITLE), 10,
-                      f'the window "{WINDOW_TITLE}" after the message box\n' + trace.tail())
+    window = program.expect(lambda: display.window(FAILING_TITLE), 10,
+                            f'the window "{FAILING_TITLE}" after the message box\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
     # Refused for ten more ticks (which write nothing): still running, list
     # empty, no second box.
@@ -87,7 +119,8 @@ def body(session):
     _, _, combo, _ = trace.snapshot()
     if combo:
         raise Failure(f"the list has entries while the kernel refuses: {combo}")
-    log("refused: window shown, list empty, still running")
+    shoot(display, FAILING_TITLE, "e2e-refused-socket.png")
+    log("refused: window shown, list empty, title says so, still running")
 
     os.unlink(gate)
     kernel = [n for _, n in ns.links()]
@@ -99,11 +132,158 @@ def body(session):
     cells, _, _, _ = trace.snapshot()
     if cells.get(1) != kernel[0]:
         raise Failure(f'cell 1 shows "{cells.get(1)}", wanted the first interface "{kernel[0]}"')
+    design_title(display, trace)
 
     if len(watch.seen) != 1:
         raise Failure(f"{len(watch.seen)} message boxes shown, wanted one: {sorted(watch.seen)}")
     program.exit_cleanly(display, window)
     log("one message box; E&xit: exit code 0")
+
+
+def enobufs_at_start(session, refusal, tag):
+    require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
+    ns = Namespace(session, tag)
+    ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
+    display = Display(session, args.host)
+    program = Program(session, ns, [args.program], display,
+                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": refusal},
+                      log_path=os.path.join(args.logs, f"e2e-refusing-{tag}.trace"))
+    trace = program.trace
+    watch = BoxWatch(display)
+    session.cleanups.append(watch.close)
+
+    window = program.expect(lambda: display.window(FAILING_TITLE), 20,
+                            f'the window "{FAILING_TITLE}"\n' + trace.tail())
+    wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
+    if trace.snapshot()[2]:
+        raise Failure(f"the list has entries while no read worked: {trace.snapshot()[2]}")
+    shoot(display, FAILING_TITLE, f"e2e-refused-{tag}.png")
+    log("refused: window shown without a box, list empty, title says so")
+
+    if refusal == "enobufs":
+        # Refused for good: the window still answers, and ends on E&xit.
+        mark = trace.count()
+        display.click_twips(window, *HIDE_BUTTON)
+        wait_for(lambda: trace.has(lambda l: l == "shown 0", mark), 5,
+                 "the window hidden by &Hide while reads fail\n" + trace.tail())
+        icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
+        display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
+        wait_for(lambda: display.viewable(window["id"]), 5,
+                 "the window back from the tray while reads fail\n" + trace.tail())
+        time.sleep(2.0)
+        if trace.snapshot()[2] or trace.title != FAILING_TITLE or watch.seen:
+            raise Failure(f"refused for good: list {trace.snapshot()[2]}, title "
+                          f'"{trace.title}", {len(watch.seen)} boxes')
+        program.exit_cleanly(display, window)
+        log("refused for good: no box, list empty, the window answers; E&xit: exit code 0")
+        return
+
+    kernel = [n for _, n in ns.links()]
+    wait_for(lambda: [entry_name(e) for e in trace.snapshot()[2]] == kernel, 10,
+             f"the list filled with {kernel} once reads work; it shows "
+             f"{trace.snapshot()[2]}\n" + trace.tail())
+    design_title(display, trace)
+    program.refreshes_after(trace.count(), 5, 10)
+    cells, _, _, index = trace.snapshot()
+    if cells.get(1) != kernel[0] or index != 0:
+        raise Failure(f'cell 1 shows "{cells.get(1)}" at entry {index}, wanted "{kernel[0]}" at 0')
+    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
+    if watch.seen:
+        raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
+    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+    log("no box; list filled; E&xit: exit code 0")
+
+
+def refused_while_running(session, refusal, tag):
+    require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
+    ns = Namespace(session, tag)
+    ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
+    gate = os.path.join(session.tmp("gate"), "refuse")
+    display = Display(session, args.host)
+    program = Program(session, ns, [args.program], display,
+                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": refusal,
+                                 "QM_DENY_NETLINK_WHILE": gate},
+                      log_path=os.path.join(args.logs, f"e2e-refusing-{tag}.trace"))
+    trace = program.trace
+    watch = BoxWatch(display)
+    session.cleanups.append(watch.close)
+    window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
+                            f'the window "{WINDOW_TITLE}"\n' + trace.tail())
+    wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
+    program.refreshes_after(trace.count(), 3, 10)
+
+    # The user chooses the second interface.
+    kernel = [n for _, n in ns.links()]
+    target = kernel[1]
+    mark = trace.count()
+    display.click_twips(window, *COMBO)
+    time.sleep(0.4)
+    display.x("xdotool", "type", "--delay", "30", f"{target}:")
+    time.sleep(0.3)
+    display.key("Return")
+    wait_for(lambda: trace.has(lambda l: l.endswith(" chosen"), mark), 5, f"{target} chosen")
+    program.refreshes_after(trace.count(), 2, 5)
+    cells, _, entries, index = trace.snapshot()
+    if index != 1 or cells.get(1) != target:
+        raise Failure(f'cell 1 shows "{cells.get(1)}" at entry {index}, wanted "{target}" at 1')
+
+    mark = trace.count()
+    open(gate, "w").close()
+    wait_for(lambda: trace.title == FAILING_TITLE, 5,
+             f'the title "{FAILING_TITLE}" once reads fail\n' + trace.tail())
+    shoot(display, FAILING_TITLE, f"e2e-refused-{tag}.png")
+    # The window answers while refused: "&Hide" hides it, the icon brings it back.
+    hide_mark = trace.count()
+    display.click_twips(window, *HIDE_BUTTON)
+    wait_for(lambda: trace.has(lambda l: l == "shown 0", hide_mark), 5,
+             "the window hidden by &Hide while reads fail\n" + trace.tail())
+    icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
+    display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
+    wait_for(lambda: display.viewable(window["id"]), 5,
+             "the window back from the tray while reads fail\n" + trace.tail())
+    time.sleep(2.0)
+    if not program.running():
+        raise Failure(f"the program ended while refused, with {program.proc.returncode}")
+    # Whatever read got through, the list and the choice stayed, and the rows
+    # still show the interface chosen.
+    changed = [l for l in trace.since(mark)
+               if l.startswith("combo") or (l.startswith("index") and "chosen" not in l)
+               or (l.startswith("cell 1 ") and l != f"cell 1 {target}")]
+    if changed:
+        raise Failure(f"the list or the choice changed while refused: {changed[:5]}")
+    cells, _, now_entries, index = trace.snapshot()
+    if now_entries != entries or index != 1 or cells.get(1) != target:
+        raise Failure(f"after the refusal the list is {now_entries} at {index}, cell 1 "
+                      f'"{cells.get(1)}"; wanted {entries} at 1, "{target}"')
+    flips = sum(l.startswith("title ") for l in trace.since(mark))
+    log(f"refused ({refusal}): title says so, {flips} title changes, the window answers, "
+        "list and choice kept")
+
+    os.unlink(gate)
+    design_title(display, trace)
+    program.refreshes_after(trace.count(), 5, 10)
+    cells, _, now_entries, index = trace.snapshot()
+    if now_entries != entries or index != 1 or cells.get(1) != target:
+        raise Failure(f"after the refusal the list is {now_entries} at {index}, cell 1 "
+                      f'"{cells.get(1)}"; wanted {entries} at 1, "{target}"')
+    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
+    if watch.seen:
+        raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
+    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+    log("lifted: design title, same choice; E&xit: exit code 0")
+
+
+def body(session):
+    if args.case == "socket":
+        socket_refused(session)
+    elif args.case == "enobufs-at-start":
+        enobufs_at_start(session, "enobufs:2", "nobufs-start")
+    elif args.case == "enobufs-always":
+        enobufs_at_start(session, "enobufs", "nobufs-always")
+    elif args.case == "enobufs-while-running":
+        refused_while_running(session, "enobufs", "nobufs-run")
+    else:
+        refused_while_running(session, "eperm:50", "eperm-run")
 
 
 sys.exit(main("refusing-kernel", body))

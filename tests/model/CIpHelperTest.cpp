@@ -236,7 +236,10 @@ TEST_F(Reader, TotalsWrapAtThirtyTwoBits) {
 
 TEST_F(Reader, NotSupportedIsShownOnceAndAskedAgain) {
     source->Serve(Answer{.image = BuildImage(Rows(2)), .sizeResult = iftable::kErrorNotSupported});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(helper.Interfaces()->Count(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(helper.Interfaces()->Count(), 0);
+        EXPECT_TRUE(helper.LastReadFailed());
+    }
     ASSERT_EQ(box->shown.size(), 1u);
     EXPECT_EQ(box->shown[0], u"Quillmere|IP Helper is not supported by this system.");
     EXPECT_EQ(source->calls, 3);  // every read still asks the source
@@ -251,29 +254,74 @@ struct BrokenAnswer {
     const char* label;
     Answer answer;
     std::int32_t records;
+    // Whether the reader owns that it could not read the table whole.
+    bool failed;
 };
 
-// Whatever the source says about sizes, the reader takes only what lies in the buffer.
+// Whatever the source says about sizes, the reader takes only what lies in the
+// buffer, and says when that is not the table.
 TEST_F(Reader, OddAnswersYieldOnlyWhatIsThere) {
     auto three = BuildImage(Rows(3));
     auto claimsTen = BuildImage(Rows(3), 10);
     auto huge = BuildImage(Rows(1), 0xFFFFFFFF);
     std::vector<std::uint8_t> cut(three.begin(), three.end() - 1);
+    std::vector<std::uint8_t> trailing = three;
+    trailing.resize(three.size() + 100);
     const BrokenAnswer cases[] = {
-        {"fill answers 122", {.image = three, .fillResult = iftable::kErrorInsufficientBuffer}, 0},
-        {"fill answers 50", {.image = three, .fillResult = iftable::kErrorNotSupported}, 0},
-        {"size query writes 0", {.image = three, .sizeReported = 0}, 0},
-        {"size query writes 3", {.image = three, .sizeReported = 3}, 0},
-        {"count above the rows", {.image = claimsTen}, 3},
-        {"count of 2^32-1", {.image = huge}, 1},
-        {"last row cut short", {.image = cut}, 2},
-        {"size query answers 0", {.image = three, .sizeResult = 0}, 3},
+        {"fill answers 122",
+         {.image = three, .fillResult = iftable::kErrorInsufficientBuffer},
+         0,
+         true},
+        {"fill answers 50", {.image = three, .fillResult = iftable::kErrorNotSupported}, 0, true},
+        {"size query writes 0", {.image = three, .sizeReported = 0}, 0, true},
+        {"size query writes 3", {.image = three, .sizeReported = 3}, 0, true},
+        {"count above the rows", {.image = claimsTen}, 3, true},
+        {"count of 2^32-1", {.image = huge}, 1, true},
+        {"last row cut short", {.image = cut}, 2, true},
+        {"size query answers 0", {.image = three, .sizeResult = 0}, 3, false},
+        {"size query fails for now",
+         {.image = three, .sizeResult = iftable::kErrorGenFailure},
+         0,
+         true},
+        {"bytes after the last row", {.image = trailing}, 3, false},
+        {"a table of no rows", {.image = BuildImage({})}, 0, false},
     };
     for (const auto& c : cases) {
         source->Serve(c.answer);
         EXPECT_EQ(helper.Interfaces()->Count(), c.records) << c.label;
+        EXPECT_EQ(helper.LastReadFailed(), c.failed) << c.label;
         EXPECT_TRUE(box->shown.empty()) << c.label;
+        if (c.failed && c.records == 0) {
+            EXPECT_EQ(helper.BytesReceived(), 0u) << c.label;
+        }
     }
+    // A good read after them all.
+    source->Serve(Rows(2));
+    EXPECT_EQ(helper.Interfaces()->Count(), 2);
+    EXPECT_FALSE(helper.LastReadFailed());
+}
+
+// The message is for a system that has no table from the start; a refusal
+// after the first read is passing and says nothing.
+TEST_F(Reader, NotSupportedLaterThanTheFirstReadSaysNothing) {
+    const Answer refused{.image = BuildImage(Rows(2)), .sizeResult = iftable::kErrorNotSupported};
+    source->ServeInTurn({Answer{.image = BuildImage(Rows(2))}, refused});
+    EXPECT_EQ(helper.Interfaces()->Count(), 2);
+    EXPECT_FALSE(helper.LastReadFailed());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(helper.Interfaces()->Count(), 0);
+        EXPECT_TRUE(helper.LastReadFailed());
+        EXPECT_EQ(helper.BytesReceived(), 0u);
+    }
+    EXPECT_TRUE(box->shown.empty());
+
+    // A first read that fails for now does not count as no table either.
+    CIpHelper late{Seams{source, box, MakeLatin1Decoder()}};
+    source->ServeInTurn({Answer{.sizeResult = iftable::kErrorGenFailure}, refused});
+    late.Interfaces();
+    late.Interfaces();
+    EXPECT_TRUE(late.LastReadFailed());
+    EXPECT_TRUE(box->shown.empty());
 }
 
 TEST_F(Reader, LastChangeIsTheRealMomentInLocalTime) {

@@ -109,6 +109,19 @@ const std::vector<Behaviour> kBehaviours = {
      {"count 2, shown 2", "row 1: Description | abc", "row 2: Physical address | ",
       "count 2, shown 2", "row 1: Description | x", "row 2: Physical address | "}},
 
+    {"TheTitleIsTheDesignsUntilTheWindowSetsAnother",
+     [](Steps& s) {
+         s.Mark("title " + Printable(s.rig.ShownTitle()));
+         s.kit.SetFormCaption(u"Cannot read interfaces - Network Interfaces Information");
+         s.Mark("title " + Printable(s.rig.ShownTitle()));
+         s.kit.SetFormCaption(std::u16string(u"Quill\0mere", 10));
+         s.Mark("title " + Printable(s.rig.ShownTitle()));
+         s.kit.SetFormCaption(u"Network Interfaces Information");
+         s.Mark("title " + Printable(s.rig.ShownTitle()));
+     },
+     {"title Network Interfaces Information",
+      "title Cannot read interfaces - Network Interfaces Information", "title Quill",
+      "title Network Interfaces Information"}},
     {"AComboEntryShowsItsTextUpToTheFirstNul",
      [](Steps& s) {
          s.kit.ComboAddItem(std::u16string(u"Intel\0rest", 10));

@@ -39,6 +39,8 @@ class Rig {
     // column 0 is the row's label, column 1 its value.
     virtual std::u16string ShownCell(int row, int column) = 0;
     virtual std::u16string ShownComboEntry(int index) = 0;
+    // The window's title as the window manager gets it.
+    virtual std::u16string ShownTitle() = 0;
     // The user opens the drop-down list, picks an entry from it with the
     // keyboard, or closes it again without a pick.
     virtual void OpenList() = 0;
@@ -60,6 +62,7 @@ class FakeRig final : public Rig {
     std::u16string ShownComboEntry(int index) override {
         return qm::fake::Shown(kit.comboEntries.at(index));
     }
+    std::u16string ShownTitle() override { return qm::fake::Shown(kit.formCaption); }
     void OpenList() override { kit.UserOpensList(); }
     void PickFromOpenList(int index) override { kit.UserPicksFromOpenList(index); }
     void CloseList() override { kit.UserClosesList(); }

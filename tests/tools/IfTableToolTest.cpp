@@ -522,6 +522,49 @@ TEST_F(Tool, SaysSoWhenTheKernelTableCannotBeRead) {
               "Quillmere: IP Helper is not supported by this system.\n"
               "quillmere-iftable: cannot open netlink socket\n");
 }
+
+// A kernel that answers, but refuses to give the table: the tool says why in
+// one line and fails, however long the refusal lasts.
+TEST_F(Tool, AKernelThatRefusesTheTableGetsOneLineAndExitOne) {
+    const struct {
+        const char* refusal;
+        std::string err;
+    } cases[] = {
+        {"enobufs", "quillmere-iftable: cannot dump links\n"},
+        {"enobufs:2", "quillmere-iftable: cannot dump links\n"},
+        {"eperm:100", "quillmere-iftable: cannot dump links\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run({}, {std::string("LD_PRELOAD=") + QM_DENY_NETLINK,
+                                  std::string("QM_NETLINK_REFUSE=") + c.refusal});
+        EXPECT_EQ(r.exit, 1) << c.refusal;
+        EXPECT_EQ(r.out, "") << c.refusal;
+        EXPECT_EQ(r.err, c.err) << c.refusal;
+    }
+}
+
+// Refused half the time: each run either reads the whole table or fails as above.
+TEST_F(Tool, AKernelThatRefusesHalfTheTimeGivesTheTableOrOneLine) {
+    int tables = 0;
+    for (int seed = 1; seed <= 12; ++seed) {
+        const Result r =
+            Run({}, {std::string("LD_PRELOAD=") + QM_DENY_NETLINK, "QM_NETLINK_REFUSE=eperm:50",
+                     "QM_NETLINK_SEED=" + std::to_string(seed)});
+        if (r.exit == 0) {
+            ++tables;
+            EXPECT_EQ(r.err, "") << seed;
+            EXPECT_EQ(r.out.rfind(kHeader, 0), 0u) << seed;
+            EXPECT_NE(r.out.find("\nlo\t1\t24\t"), std::string::npos) << seed << r.out;
+        } else {
+            EXPECT_EQ(r.exit, 1) << seed;
+            EXPECT_EQ(r.out, "") << seed;
+            EXPECT_TRUE(r.err == "quillmere-iftable: cannot dump links\n" ||
+                        r.err == "quillmere-iftable: cannot dump link statistics\n")
+                << seed << ": " << r.err;
+        }
+    }
+    std::printf("eperm:50: %d of 12 runs read the table\n", tables);
+}
 #endif
 #endif
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@ extern char** environ;
 namespace qm::test {
 
 namespace {
+
+constexpr int kStepMicroseconds = 10'000;
+constexpr int kPatienceSteps = 60 * 100;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,9 +60,20 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     pid_t pid = 0;
     Result r;
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
+        // A program that hangs fails its test instead of holding up the run.
         int status = 0;
-        waitpid(pid, &status, 0);
+        bool killed = false;
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+            if (waited == kPatienceSteps) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            usleep(kStepMicroseconds);
+        }
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (killed) r.err += "(killed: still running after 60 s)\n";
     }
     posix_spawn_file_actions_destroy(&fa);
     r.out = Slurp(out);

@@ -275,6 +275,11 @@ void Win32Toolkit::SetToolTip(Label label, const std::u16string& tip) {
     w.SetLabelTip(recv ? kIdLblRecv : kIdLblSent, ShownText(tip));
 }
 
+void Win32Toolkit::SetFormCaption(const std::u16string& caption) {
+    if (TraceOn()) TraceLine("title " + TraceText(caption));
+    SetWindowTextW(m_impl->Hwnd(), ShownText(caption).c_str());
+}
+
 void Win32Toolkit::SetImage1Picture(int n) {
     FormWindow& w = m_impl->W();
     if (n < 1 || n > Artwork::kCount) InvalidValue();

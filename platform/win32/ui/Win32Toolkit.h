@@ -17,7 +17,7 @@
 //   picture <n>                          combo <entry index> <text>
 //   combo clear                          index <n> | index <n> quiet | index <n> chosen
 //   combo insert <n> <text>              combo remove <n>
-//   combo text <n> <text>
+//   combo text <n> <text>                title <text>
 //   shown 1 | shown 0                    state 0 | state 1
 //   refresh                              foreground <1|0>
 //   popup                                unload
@@ -85,6 +85,7 @@ class Win32Toolkit final : public IToolkit {
     void SetImage1Picture(int n) override;
     std::uint32_t ImageList1IconHandle(int n) const override;
 
+    void SetFormCaption(const std::u16string& caption) override;
     void Show() override;
     void Hide() override;
     void Refresh() override;

@@ -36,6 +36,7 @@ class QtRig final : public Rig {
     std::u16string ShownComboEntry(int index) override {
         return kit.Window()->Combo1->itemText(index).toStdU16String();
     }
+    std::u16string ShownTitle() override { return kit.Window()->windowTitle().toStdU16String(); }
     void OpenList() override { kit.Window()->Combo1->showPopup(); }
     void PickFromOpenList(int index) override {
         QAbstractItemView* view = kit.Window()->Combo1->view();

@@ -37,6 +37,11 @@ class Win32Rig final : public Rig {
                      reinterpret_cast<LPARAM>(text));
         return qm::win::FromWide(text);
     }
+    std::u16string ShownTitle() override {
+        wchar_t text[256] = {};
+        GetWindowTextW(kit.Window()->Window(), text, 256);
+        return qm::win::FromWide(text);
+    }
     void OpenList() override { SendMessageW(Combo(), CB_SHOWDROPDOWN, TRUE, 0); }
     // With the keyboard, as a user would: arrows to the entry, then Return.
     void PickFromOpenList(int index) override {
