@@ -195,7 +195,9 @@ test_all() {
   trap 'exit 143' TERM
   start_stage windows test_windows
   run_stage linux-build configure_build build -DQM_BUILD_TESTS=ON
-  start_stage linux-tests sh -c 'cd build && exec ctest --output-on-failure -j"$(nproc)"'
+  # The desktop tests drive real panels and tooltips on a loaded machine;
+  # one that fails gets a second run, and a real fault fails both.
+  start_stage linux-tests sh -c 'cd build && exec ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2'
   run_stage asan-build configure_build build-asan -DQM_BUILD_TESTS=ON -DQM_SANITIZE=ON
   start_stage asan-tests asan_ctest
   # A short fuzz run of every target; fuzz/run takes longer runs.

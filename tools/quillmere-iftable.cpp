@@ -133,10 +133,12 @@ int qm::tool::Main(const std::vector<std::string>& args) {
     }
     auto source = std::make_shared<RecordingSource>(inner);
     qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::tool::SystemDecoder()});
+    // Clang 14 cannot capture a structured binding.
+    const bool fromImage = imageFile.has_value();
     auto read = [&]() -> std::shared_ptr<qm::CInterfaces> {
         auto table = helper.Interfaces();
         // The system's table, refused or failing: one line that says why, and no table.
-        if (imageFile || !helper.LastReadFailed()) return table;
+        if (fromImage || !helper.LastReadFailed()) return table;
         std::string why = system.lastError ? system.lastError() : std::string();
         if (why.empty()) why = "cannot read the interface table";
         qm::tool::WriteText(stderr, std::string(kProgram) + ": " + why + "\n");
