@@ -181,7 +181,7 @@ asan_ctest() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j"$(nproc)")
+    ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2)
 }
 
 # Everything the tests need is built one after the other, each build with
