@@ -78,6 +78,42 @@ def grouped_number(text):
     return int(digits) if digits else 0
 
 
+# About 1 MB/s of UDP to port 9 of an address: 1000 datagrams of 1000 bytes a
+# second, paced by the clock. Prints the seconds it sent for.
+_SENDER = """
+import socket, time, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+payload, per_second, seconds = b"q" * 1000, 1000, float(sys.argv[2])
+start, sent = time.monotonic(), 0
+while True:
+    now = time.monotonic() - start
+    if now >= seconds:
+        break
+    while sent < int(now * per_second) + 1:
+        s.sendto(payload, (sys.argv[1], 9))
+        sent += 1
+    time.sleep(0.002)
+print(time.monotonic() - start)
+"""
+
+
+def paced_sender(address, seconds):
+    """The command line of that sender, to run in a namespace."""
+    return [sys.executable, "-c", _SENDER, address, str(seconds)]
+
+
+RATE_UNITS = {"B/s": 1, "kB/s": 1e3, "MB/s": 1e6, "GB/s": 1e9,
+              "bit/s": 1 / 8, "kbit/s": 1e3 / 8, "Mbit/s": 1e6 / 8, "Gbit/s": 1e9 / 8}
+
+
+def bytes_per_second(text):
+    """A rate row's value in bytes a second, and its unit ("1.02 MB/s")."""
+    m = re.fullmatch(r"(\d+(?:\.\d+)?) (\S+)", text or "")
+    if not m or m.group(2) not in RATE_UNITS:
+        raise Failure(f"not a rate: {text!r}")
+    return float(m.group(1)) * RATE_UNITS[m.group(2)], m.group(2)
+
+
 class Trace:
     """The program's trace lines, and the window as they leave it."""
 

@@ -7,52 +7,24 @@ is gone; --interface and --rates for one run."""
 import argparse
 import json
 import os
-import re
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (EXIT_BUTTON, WINDOW_TITLE, Display, Failure, Namespace, Program,  # noqa: E402
-                     entry_name, log, main, require, wait_for)
-
-# About 1 MB/s of UDP for 5 s to the program's end of the pair: 1000 datagrams
-# of 1000 bytes a second, paced by the clock. Prints the seconds it sent for.
-SENDER = """
-import socket, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-payload, per_second, seconds = b"q" * 1000, 1000, 5.0
-start, sent = time.monotonic(), 0
-while True:
-    now = time.monotonic() - start
-    if now >= seconds:
-        break
-    while sent < int(now * per_second) + 1:
-        s.sendto(payload, ("10.214.0.1", 9))
-        sent += 1
-    time.sleep(0.002)
-print(time.monotonic() - start)
-"""
+                     bytes_per_second, entry_name, log, main, paced_sender, require, wait_for)
 
 # Combo1 and lvInterfaceInfo in the window's client area, twips (frame + control).
 COMBO = (240, 360, 4695, 315)
 LIST = (240, 1080, 4695, 4935)
 LBL_RECV = (3120, 6480, 975, 255)
-UNITS = {"B/s": 1, "kB/s": 1e3, "MB/s": 1e6, "GB/s": 1e9,
-         "bit/s": 1 / 8, "kbit/s": 1e3 / 8, "Mbit/s": 1e6 / 8, "Gbit/s": 1e9 / 8}
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True)
 args = parser.parse_args()
-
-
-def bytes_per_second(text):
-    m = re.fullmatch(r"(\d+(?:\.\d+)?) (\S+)", text or "")
-    if not m or m.group(2) not in UNITS:
-        raise Failure(f"not a rate: {text!r}")
-    return float(m.group(1)) * UNITS[m.group(2)], m.group(2)
 
 
 def tx_bytes(ns, link):
@@ -141,7 +113,7 @@ def measure(run, peer, unit_kind):
     """Sends for 5 s; the receive rate row, read every half second in the steady
     part, against what the kernel counted going out of the far end."""
     before = tx_bytes(peer, "qr-b")
-    sender = subprocess.Popen(peer.exec_argv([sys.executable, "-c", SENDER]),
+    sender = subprocess.Popen(peer.exec_argv(paced_sender("10.214.0.1", 5)),
                               stdout=subprocess.PIPE, text=True)
     start = time.monotonic()
     readings = []

@@ -13,23 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import Failure, Namespace, Skip, log, main, require  # noqa: E402
-
-SENDER = """
-import socket, time, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-payload, per_second, seconds = b"q" * 1000, 1000, float(sys.argv[1])
-start, sent = time.monotonic(), 0
-while True:
-    now = time.monotonic() - start
-    if now >= seconds:
-        break
-    while sent < int(now * per_second) + 1:
-        s.sendto(payload, ("10.215.0.1", 9))
-        sent += 1
-    time.sleep(0.002)
-print(time.monotonic() - start)
-"""
+from harness import Failure, Namespace, Skip, log, main, paced_sender, require  # noqa: E402
 
 COLUMNS = ["InterfaceName", "InterfaceIndex", "InterfaceType", "Speed", "AdapterAddress",
            "AdminStatus", "OperationalStatus", "LastChange", "OctetsReceived",
@@ -90,7 +74,7 @@ def body(session):
         return r.stdout
 
     # Some traffic first, so that the counters are not all 0.
-    subprocess.run(peer.exec_argv([sys.executable, "-c", SENDER, "0.3"]), check=True,
+    subprocess.run(peer.exec_argv(paced_sender("10.215.0.1", 0.3)), check=True,
                    capture_output=True, timeout=30)
 
     # --json: one object per interface and line, every column named, and the
@@ -119,7 +103,7 @@ def body(session):
 
     # --watch 1 --count 4 while about 1 MB/s comes in for 6 s.
     sent_before = stats64(peer, "qw-b")[1]
-    sender = subprocess.Popen(peer.exec_argv([sys.executable, "-c", SENDER, "6"]),
+    sender = subprocess.Popen(peer.exec_argv(paced_sender("10.215.0.1", 6)),
                               stdout=subprocess.PIPE, text=True)
     time.sleep(0.5)
     watch = subprocess.Popen(ns.exec_argv(tool + ["--watch", "1", "--count", "4"]), env=env,
