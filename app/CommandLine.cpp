@@ -83,4 +83,24 @@ Answer Refuse(std::string_view program, std::string_view problem) {
                    " --help' for more information.\n"};
 }
 
+std::optional<Answer> Read(std::span<const Option> options, int argc, const char* const* argv,
+                           std::string_view program, std::string_view help,
+                           const std::function<std::string(const Given&)>& take) {
+    const Parsed parsed = Parse(options, argc, argv);
+    for (const Given& g : parsed.given) {
+        if (g.name == "--help") return Help(std::string(help));
+        if (g.name == "--version") return Version(program);
+        if (const std::string problem = take(g); !problem.empty()) return Refuse(program, problem);
+    }
+    if (!parsed.problem.empty()) return Refuse(program, parsed.problem);
+    return std::nullopt;
+}
+
+const char kWindowOptionsHelp[] =
+    "  --interface NAME  start on the interface of this name (or description), this\n"
+    "                    run only, whatever the settings remember\n"
+    "  --rates           show the rate rows this run, without changing the setting\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n";
+
 }  // namespace qm::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,5 +48,16 @@ Answer Help(std::string text);
 Answer Version(std::string_view program);
 // "program: problem" and "Try 'program --help' for more information.", exit 2.
 Answer Refuse(std::string_view program, std::string_view problem);
+
+// Reads the line as Parse does and answers it when it asks for --help or
+// --version or is wrong; otherwise hands each other option given, in order, to
+// take, which returns what is wrong with it or "" (a problem ends the reading).
+std::optional<Answer> Read(std::span<const Option> options, int argc, const char* const* argv,
+                           std::string_view program, std::string_view help,
+                           const std::function<std::string(const Given&)>& take);
+
+// The help's lines for the options both window programs take, in a first
+// column 19 wide.
+extern const char kWindowOptionsHelp[];
 
 }  // namespace qm::cli

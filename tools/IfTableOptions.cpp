@@ -1,6 +1,8 @@
 #include "IfTableOptions.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "SystemTable.h"
 
@@ -50,20 +52,16 @@ std::string Help() {
 }  // namespace
 
 std::variant<IfTableOptions, cli::Answer> ReadIfTableOptions(int argc, const char* const* argv) {
-    const cli::Parsed parsed = cli::Parse(kOptions, argc, argv);
     IfTableOptions options;
-    for (const cli::Given& g : parsed.given) {
-        if (g.name == "--help") return cli::Help(Help());
-        if (g.name == "--version") return cli::Version(kProgram);
-        if (g.name == "--image" || g.name == "--save") {
-            (g.name == "--image" ? options.imageFile : options.saveFile) = g.value;
-            continue;
-        }
-        if (const std::string problem = TakeWatchOption(g.name, g.value, options.watch);
-            !problem.empty())
-            return cli::Refuse(kProgram, problem);
-    }
-    if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
+    if (std::optional<cli::Answer> answer =
+            cli::Read(kOptions, argc, argv, kProgram, Help(), [&](const cli::Given& g) {
+                if (g.name == "--image" || g.name == "--save") {
+                    (g.name == "--image" ? options.imageFile : options.saveFile) = g.value;
+                    return std::string();
+                }
+                return TakeWatchOption(g.name, g.value, options.watch);
+            }))
+        return *std::move(answer);
     if (const std::string problem =
             WatchConflict(options.watch, options.imageFile || options.saveFile);
         !problem.empty())

@@ -1,6 +1,8 @@
 #include "ProgramOptions.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace qm::app {
@@ -23,36 +25,33 @@ constexpr std::array kOptions = {
     cli::Option{"--rates"},
 };
 
-constexpr char kHelp[] =
-    "Usage: quillmere [-platform NAME] [-display DISPLAY]\n"
-    "                 [--interface NAME] [--rates]\n"
-    "Shows the network interfaces of this network namespace in one window, with a\n"
-    "tray icon whose tip carries the byte totals.\n"
-    "\n"
-    "  -platform NAME    the Qt platform to show the window on: xcb (X11), wayland,\n"
-    "                    offscreen, ...; the same as QT_QPA_PLATFORM\n"
-    "  -display DISPLAY  the X display to open instead of DISPLAY's (on X11)\n"
-    "  --interface NAME  start on the interface of this name (or description), this\n"
-    "                    run only, whatever the settings remember\n"
-    "  --rates           show the rate rows this run, without changing the setting\n"
-    "  --help            show this text and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 the window was closed, 1 no display to show it on,\n"
-    "2 bad usage.\n";
+std::string Help() {
+    return std::string(
+               "Usage: quillmere [-platform NAME] [-display DISPLAY]\n"
+               "                 [--interface NAME] [--rates]\n"
+               "Shows the network interfaces of this network namespace in one window, with a\n"
+               "tray icon whose tip carries the byte totals.\n"
+               "\n"
+               "  -platform NAME    the Qt platform to show the window on: xcb (X11), wayland,\n"
+               "                    offscreen, ...; the same as QT_QPA_PLATFORM\n"
+               "  -display DISPLAY  the X display to open instead of DISPLAY's (on X11)\n") +
+           cli::kWindowOptionsHelp +
+           "\n"
+           "Exit status: 0 the window was closed, 1 no display to show it on,\n"
+           "2 bad usage.\n";
+}
 
 }  // namespace
 
 std::variant<ProgramOptions, cli::Answer> ReadProgramOptions(int argc, const char* const* argv) {
-    const cli::Parsed parsed = cli::Parse(kOptions, argc, argv);
     ProgramOptions options;
-    for (const cli::Given& g : parsed.given) {
-        if (g.name == "--help") return cli::Help(kHelp);
-        if (g.name == "--version") return cli::Version(kProgram);
-        if (g.name == "--interface") options.interface = g.value;
-        if (g.name == "--rates") options.rates = true;
-    }
-    if (!parsed.problem.empty()) return cli::Refuse(kProgram, parsed.problem);
+    if (std::optional<cli::Answer> answer =
+            cli::Read(kOptions, argc, argv, kProgram, Help(), [&](const cli::Given& g) {
+                if (g.name == "--interface") options.interface = g.value;
+                if (g.name == "--rates") options.rates = true;
+                return std::string();
+            }))
+        return *std::move(answer);
     return options;
 }
 

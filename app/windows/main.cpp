@@ -30,20 +30,18 @@ constexpr std::array kOptions = {
     qm::cli::Option{"--rates"},
 };
 
-constexpr char kHelp[] =
-    "Usage: quillmere [--help | --version]\n"
-    "       quillmere [--interface NAME] [--rates]\n"
-    "Shows the network interfaces in one window, with a notification-area icon\n"
-    "whose tip carries the byte totals.\n"
-    "\n"
-    "  --interface NAME  start on the interface of this name (or description), this\n"
-    "                    run only, whatever the settings remember\n"
-    "  --rates           show the rate rows this run, without changing the setting\n"
-    "  --help            show this text and exit\n"
-    "  --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 the window was closed, 1 an error stopped it (shown in a\n"
-    "message box), 2 bad usage.\n";
+std::string Help() {
+    return std::string(
+               "Usage: quillmere [--help | --version]\n"
+               "       quillmere [--interface NAME] [--rates]\n"
+               "Shows the network interfaces in one window, with a notification-area icon\n"
+               "whose tip carries the byte totals.\n"
+               "\n") +
+           qm::cli::kWindowOptionsHelp +
+           "\n"
+           "Exit status: 0 the window was closed, 1 an error stopped it (shown in a\n"
+           "message box), 2 bad usage.\n";
+}
 
 // The answer to the command line, or none when the window is to start with
 // what the line asked of it in window.
@@ -51,16 +49,13 @@ std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args,
                                       qm::WindowOptions& window) {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    const qm::cli::Parsed parsed =
-        qm::cli::Parse(kOptions, static_cast<int>(argv.size()), argv.data());
-    for (const qm::cli::Given& g : parsed.given) {
-        if (g.name == "--help") return qm::cli::Help(kHelp);
-        if (g.name == "--version") return qm::cli::Version(kProgram);
-        if (g.name == "--interface") window.startInterface = qm::ToU16(g.value);
-        if (g.name == "--rates") window.ratesThisRun = true;
-    }
-    if (!parsed.problem.empty()) return qm::cli::Refuse(kProgram, parsed.problem);
-    return std::nullopt;
+    return qm::cli::Read(kOptions, static_cast<int>(argv.size()), argv.data(), kProgram, Help(),
+                         [&](const qm::cli::Given& g) {
+                             if (g.name == "--interface")
+                                 window.startInterface = qm::ToU16(g.value);
+                             if (g.name == "--rates") window.ratesThisRun = true;
+                             return std::string();
+                         });
 }
 
 // The command line as the C runtime splits it, in UTF-8.
