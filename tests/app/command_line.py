@@ -121,8 +121,10 @@ def display_argument():
             time.sleep(0.05)
         print(f"-display {display}: first trace lines {seen[:3]}")
         if "shown 1" not in seen:
+            # What the program said last, a line without its end included.
+            buffer += (program.stderr.read() or b"").decode(errors="replace")
             failures.append(f"-display {display}: no 'shown 1' within 20 s "
-                            f"(exit {program.poll()}): {seen[-5:]}")
+                            f"(exit {program.poll()}): {seen[-5:]} {buffer[-400:]!r}")
         else:
             # The window is on that display.
             r = subprocess.run(["xdotool", "search", "--name", "Network Interfaces Information"],
