@@ -26,11 +26,28 @@ const char* OptionValue(int argc, char** argv, const char* name) {
     return value;
 }
 
+// An X server whose last client leaves resets, and refuses connections for
+// that moment (Xvfb or a bare Xorg with no other client): the probe's
+// connection stays open until Qt has its own.
+xcb_connection_t*& HeldProbe() {
+    static xcb_connection_t* held = nullptr;
+    return held;
+}
+
+void ReleaseProbe() {
+    if (HeldProbe()) xcb_disconnect(HeldProbe());
+    HeldProbe() = nullptr;
+}
+
 bool CanOpenX(const std::string& display) {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    return ok;
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    ReleaseProbe();
+    HeldProbe() = c;
+    return true;
 }
 
 // A Wayland display is a socket: an absolute path, or a name in XDG_RUNTIME_DIR.
@@ -132,6 +149,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     if (const QByteArray bus = SessionBusAddress(); !bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     auto app = std::make_unique<QApplication>(argc, argv);
+    ReleaseProbe();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     return app;
