@@ -458,9 +458,12 @@ class KdePanel(Panel):
                      and self.strip(), 90, "plasmashell's host name and its panel")
         except Failure as e:
             raise Failure(f"{e}\n  plasmashell: {self.session.output('plasmashell')}")
+        ready = time.monotonic()
         log(f"plasmashell is the host ({self.host_name()}) after "
-            f"{time.monotonic() - started:.1f} s; kded5 keeps the watcher")
-        return started
+            f"{ready - started:.1f} s; kded5 keeps the watcher")
+        # plasmashell takes seconds to load its shell under load: the program's
+        # promptness counts from the host's being there, not from its spawn.
+        return ready
 
 
 def icon_box(display, strip, path):
