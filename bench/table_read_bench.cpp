@@ -14,6 +14,7 @@
 #include "CIpHelper.h"
 #include "IfTableRow.h"
 #include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::shared_ptr<qm::IIfTableSource> EveryReadFresh() {
 
 void BM_CIpHelperRead(benchmark::State& state) {
     qm::CIpHelper helper(
-        qm::Seams{EveryReadFresh(), qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
+        qm::Seams{EveryReadFresh(), qm::MakeStderrMessageBox(), qm::posix::MakeAnsiDecoder()});
     std::int32_t rows = helper.Interfaces()->Count();
     for (auto _ : state) {
         auto interfaces = helper.Interfaces();
@@ -102,7 +103,7 @@ void BM_RefreshReads(benchmark::State& state) {
     qm::lnx::SourceOptions options;
     options.clock = [now] { return *now; };
     qm::CIpHelper helper(qm::Seams{std::make_shared<qm::lnx::LinuxIfTableSource>(options),
-                                   qm::MakeStderrMessageBox(), qm::lnx::MakeAnsiDecoder()});
+                                   qm::MakeStderrMessageBox(), qm::posix::MakeAnsiDecoder()});
     std::int32_t rows = 0;
     for (auto _ : state) {
         *now += std::chrono::milliseconds(200);

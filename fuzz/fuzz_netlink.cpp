@@ -20,6 +20,7 @@
 namespace {
 
 using namespace qm::lnx::detail;
+using qm::posix::detail::EncodeForLocale;
 using namespace qm::iftable;
 
 void CheckRow(const Row& row) {

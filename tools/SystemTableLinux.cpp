@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 #include "SystemTable.h"
 
 namespace qm::tool {
@@ -24,7 +25,7 @@ SystemTable OpenSystemTable() {
 }
 
 std::shared_ptr<IAnsiDecoder> SystemDecoder() {
-    return lnx::MakeAnsiDecoder();
+    return posix::MakeAnsiDecoder();
 }
 
 namespace {

@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include "Application.h"
+#include "Displays.h"
+#include "LinuxDesktop.h"
 #include "LinuxPlatform.h"
 #include "MessageBox.h"
+#include "PosixPlatform.h"
 #include "TextCodec.h"
 #include "UserSettings.h"
 
@@ -31,14 +34,21 @@ WindowOptions ForTheWindow(const ProgramOptions& options) {
     return window;
 }
 
+// Qt has its own connection now: the display probe's may go.
+std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** argv) {
+    auto application = qt::MakeApplication(argc, argv);
+    qt::ReleaseDisplayProbe();
+    return application;
+}
+
 }  // namespace
 
 Program::Program(int& argc, char** argv, const ProgramOptions& options)
-    : m_application(qt::MakeApplication(argc, argv)),
-      m_toolkit(),
+    : m_application(ApplicationOnTheProbedDisplay(argc, argv)),
+      m_toolkit(qt::LinuxDesktop()),
       m_form(m_toolkit,
-             Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), lnx::MakeAnsiDecoder()},
-             lnx::MakeDateTimeText(), ForTheWindow(options)) {}
+             Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), posix::MakeAnsiDecoder()},
+             posix::MakeDateTimeText(), ForTheWindow(options)) {}
 
 Program::~Program() = default;
 

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "Application.h"
+#include "Displays.h"
 #include "Program.h"
 #include "ProgramOptions.h"
 
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
         const bool written = std::fputs(answer->text.c_str(), out) >= 0 && std::fflush(out) == 0;
         return written || answer->exit != 0 ? answer->exit : 1;
     }
-    if (const std::string why = qm::qt::MissingDisplay(argc, argv); !why.empty()) {
+    if (const std::string why = qm::qt::MissingDisplay(argc, argv, qm::qt::CanOpenDisplay);
+        !why.empty()) {
         std::fprintf(stderr, "quillmere: %s\n", why.c_str());
         return 1;
     }

@@ -166,7 +166,7 @@ struct LinuxIfTableSource::Impl {
             if (l.speedPending && speedBudget > 0) AskSpeed(l);
         }
         l.fields.type = detail::IfType(l.info, l.hardware.wireless);
-        l.fields.descr = detail::EncodeForLocale(
+        l.fields.descr = posix::detail::EncodeForLocale(
             detail::Description(l.info, l.hardware.wireless, l.hardware.name), kDescrSize);
         detail::FillStaticFields(l.row, l.info, l.fields);
         l.row.lastChange = l.lastChange;

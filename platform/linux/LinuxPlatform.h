@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DateTimeText.h"
 #include "Seams.h"
 
-// The kernel's interface table over rtnetlink, the locale's 8-bit code page and
-// its date-time text.
+// The kernel's interface table over rtnetlink.
 namespace qm::lnx {
 
 struct SourceOptions {
@@ -71,8 +69,5 @@ class LinuxIfTableSource final : public IIfTableSource {
 // The program's source: a few speeds per read, kSnapshotLife.
 inline constexpr std::size_t kSpeedsPerRead = 128;
 std::shared_ptr<IIfTableSource> MakeIfTableSource();
-std::shared_ptr<IAnsiDecoder> MakeAnsiDecoder();
-// strftime's %x and %X in the process's LC_TIME, decoded from its code set.
-std::shared_ptr<const IDateTimeText> MakeDateTimeText();
 
 }  // namespace qm::lnx

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 
-namespace qm::lnx {
+namespace qm::posix {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::shared_ptr<const IDateTimeText> MakeDateTimeText() {
     return std::make_shared<const LocaleDateTimeText>();
 }
 
-}  // namespace qm::lnx
+}  // namespace qm::posix

@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 #include "TextCodec.h"
 
-namespace qm::lnx {
+namespace qm::posix {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::string EncodeForLocale(std::string_view utf8, std::size_t maxBytes) {
 
 }  // namespace detail
 
-}  // namespace qm::lnx
+}  // namespace qm::posix

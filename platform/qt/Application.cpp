@@ -3,11 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 #include <QApplication>
 
 namespace qm::qt {
@@ -24,53 +21,6 @@ const char* OptionValue(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i)
         if (IsOption(argv[i], name)) value = argv[++i];
     return value;
-}
-
-// An X server whose last client leaves resets, and refuses connections for
-// that moment (Xvfb or a bare Xorg with no other client): the probe's
-// connection stays open until Qt has its own.
-xcb_connection_t*& HeldProbe() {
-    static xcb_connection_t* held = nullptr;
-    return held;
-}
-
-void ReleaseProbe() {
-    if (HeldProbe()) xcb_disconnect(HeldProbe());
-    HeldProbe() = nullptr;
-}
-
-bool CanOpenX(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c) != 0) {
-        xcb_disconnect(c);
-        return false;
-    }
-    ReleaseProbe();
-    HeldProbe() = c;
-    return true;
-}
-
-// A Wayland display is a socket: an absolute path, or a name in XDG_RUNTIME_DIR.
-bool CanOpenWayland(const std::string& display) {
-    std::string path = display;
-    if (!path.starts_with('/')) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty()) return false;
-        path = runtime.toStdString() + "/" + display;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
-bool RealProbe(std::string_view platform, const std::string& display) {
-    return platform == "xcb" ? CanOpenX(display) : CanOpenWayland(display);
 }
 
 }  // namespace
@@ -138,10 +88,6 @@ std::string MissingDisplay(int argc, char** argv, const DisplayProbe& canOpen) {
     return why + ")";
 }
 
-std::string MissingDisplay(int argc, char** argv) {
-    return MissingDisplay(argc, argv, RealProbe);
-}
-
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     if (const QByteArray platform = PreferredPlatform();
         !platform.isEmpty() && !ChoosesXDisplay(argc, argv))
@@ -149,7 +95,6 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     if (const QByteArray bus = SessionBusAddress(); !bus.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     auto app = std::make_unique<QApplication>(argc, argv);
-    ReleaseProbe();
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     return app;

@@ -31,7 +31,7 @@ QByteArray PreferredPlatform();
 QByteArray SessionBusAddress();
 
 // Whether the display of a platform can be opened: "xcb" with an X display's
-// name, "wayland" with a Wayland socket's.
+// name, "wayland" with a Wayland socket's (the desktop's CanOpenDisplay).
 using DisplayProbe = std::function<bool(std::string_view platform, const std::string& display)>;
 
 // Why no window can be shown, or empty when Qt will find a display: where no
@@ -41,8 +41,6 @@ using DisplayProbe = std::function<bool(std::string_view platform, const std::st
 // or X11 for -display) and their displays (-display, DISPLAY, WAYLAND_DISPLAY);
 // platforms without a display (offscreen, vnc, ...) are Qt's own business.
 std::string MissingDisplay(int argc, char** argv, const DisplayProbe& canOpen);
-// The same with the real displays: connects to each and leaves again.
-std::string MissingDisplay(int argc, char** argv);
 
 // Whether the command line names an X display (-display), which makes X11 the
 // platform wherever the user chose none.

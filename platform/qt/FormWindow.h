@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QWidget>
 
 #include "Design.h"
+#include "DropDownList.h"
 
 class QLabel;
 class QPushButton;
@@ -15,34 +15,6 @@ class QTreeWidgetItem;
 namespace qm::qt {
 
 class Artwork;
-
-// Combo1, which also knows whether the user has its list open.
-class DropDownList final : public QComboBox {
-  public:
-    using QComboBox::QComboBox;
-    bool PopupOpen() const;
-    void showPopup() override;
-    void hidePopup() override;
-
-  private:
-    bool m_open = false;
-};
-
-// A frame of the window: a 1-pixel line through the middle of its title,
-// which sits titleLeft pixels in with titlePadding pixels clear either side.
-// Drawn here rather than by a style sheet, which would make every control
-// inside paint through the much slower style-sheet style.
-class DesignFrame final : public QGroupBox {
-  public:
-    DesignFrame(const QString& title, int titleLeft, int titlePadding, QWidget* parent);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    int m_titleLeft;
-    int m_titlePadding;
-};
 
 // frmInterfaces as its design lays it out, in pixels of the screen it starts on.
 // The controls keep their design names; the toolkit wires them to the handlers.
@@ -95,29 +67,16 @@ class FormWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void createSelectInterface();
-    void createInterfaceInformation();
-    void createTrafficSummary(const Artwork& artwork);
-    void createButtons();
-    void createTimer();
-    QGroupBox* createFrame(const QString& title, const design::Twips& place);
-    QLabel* createLabel(QWidget* parent, const QString& caption, const design::Twips& place);
+    void CreateSelectInterface();
+    void CreateInterfaceInformation();
+    void CreateTrafficSummary(const Artwork& artwork);
+    void CreateButtons();
+    void CreateTimer();
+    QGroupBox* CreateFrame(const QString& title, const design::Twips& place);
+    QLabel* CreateLabel(QWidget* parent, const QString& caption, const design::Twips& place);
 
     double m_twipsPerPixel;
     double m_scale;
 };
-
-// The design's fonts on this desktop: its sans family at 8.25 points, no
-// wider than the design's own font.
-inline constexpr int kMinimumStretch = 80;
-QFont DesignFont(bool bold, double twipsPerPixel, double scale = 1.0);
-
-// A cell whose text does not fit even at the shared narrowest stretch shows it
-// whole in the cell's tooltip.
-using qm::design::kCellMinimumStretch;
-// The room a cell's text has in its column: the width less the view's margins.
-int CellTextRoom(const QTreeWidget& tree, int column);
-// Sets the text of a cell, narrowed to fit its column as far as allowed.
-void SetFittedText(QTreeWidgetItem& item, int column, const QString& text);
 
 }  // namespace qm::qt

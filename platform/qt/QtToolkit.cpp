@@ -18,11 +18,13 @@
 
 #include "Application.h"
 #include "Artwork.h"
+#include "CellFit.h"
+#include "Desktop.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
-#include "NotificationArea.h"
 #include "StopSignals.h"
 #include "Trace.h"
+#include "Tray.h"
 #include "TrayListener.h"
 #include "WindowPlacement.h"
 #include "WindowRestore.h"
@@ -64,7 +66,9 @@ struct QtToolkit::Impl final : TrayListener {
     QApplication* app = nullptr;
     double twipsPerPixel = 15.0;
     Artwork artwork;
-    NotificationArea tray{artwork};
+    std::unique_ptr<ITray> ownTray;
+    ITray& tray;
+    std::function<void(QWidget&)> startNormal;
     FormHandlers* form = nullptr;
     FormWindow* window = nullptr;
     std::unique_ptr<WindowRestore> restore;
@@ -84,6 +88,11 @@ struct QtToolkit::Impl final : TrayListener {
     bool menuOpen = false;
     WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
+
+    explicit Impl(const Desktop& desktop)
+        : ownTray(desktop.makeTray ? desktop.makeTray(artwork) : std::make_unique<NoTray>()),
+          tray(*ownTray),
+          startNormal(desktop.startNormal) {}
 
     FormWindow& W() const {
         if (!window) throw std::logic_error("the window is not loaded");
@@ -135,16 +144,20 @@ struct QtToolkit::Impl final : TrayListener {
 };
 
 QtToolkit::QtToolkit() {
-    Init(nullptr, nullptr);
+    Init(nullptr, nullptr, Desktop{});
+}
+
+QtToolkit::QtToolkit(const Desktop& desktop) {
+    Init(nullptr, nullptr, desktop);
 }
 
 QtToolkit::QtToolkit(int& argc, char** argv) {
-    Init(&argc, argv);
+    Init(&argc, argv, Desktop{});
 }
 
-void QtToolkit::Init(int* argc, char** argv) {
+void QtToolkit::Init(int* argc, char** argv, const Desktop& desktop) {
     QApplication* app = EnsureApplication(argc, argv);
-    m_impl = std::make_unique<Impl>();
+    m_impl = std::make_unique<Impl>(desktop);
     m_impl->app = app;
     m_impl->twipsPerPixel = ScreenTwipsPerPixel();
 }
@@ -186,7 +199,7 @@ void QtToolkit::Create(FormHandlers& form) {
         d.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
     });
     QObject::connect(&w, &FormWindow::closeRequested, &w, [this] { Unload(); });
-    d.restore = std::make_unique<WindowRestore>(w);
+    d.restore = std::make_unique<WindowRestore>(w, d.startNormal);
     // Queued: the window manager's change is taken after its own handling is done.
     QObject::connect(
         &w, &FormWindow::minimizedChanged, &w,
@@ -231,7 +244,7 @@ FormWindow* QtToolkit::Window() const {
     return m_impl->window;
 }
 
-NotificationArea& QtToolkit::Tray() const {
+ITray& QtToolkit::Tray() const {
     return m_impl->tray;
 }
 

@@ -35,13 +35,16 @@
 // (at most one a second).
 namespace qm::qt {
 
+struct Desktop;
 class FormWindow;
-class NotificationArea;
+class ITray;
 
 class QtToolkit final : public IToolkit {
   public:
-    // Creates the application object when there is none yet.
+    // Creates the application object when there is none yet. Without a
+    // desktop the window has no tray.
     QtToolkit();
+    explicit QtToolkit(const Desktop& desktop);
     QtToolkit(int& argc, char** argv);
     ~QtToolkit() override;
     QtToolkit(const QtToolkit&) = delete;
@@ -56,7 +59,7 @@ class QtToolkit final : public IToolkit {
     void Create(FormHandlers& form);
     void Load();
     FormWindow* Window() const;
-    NotificationArea& Tray() const;
+    ITray& Tray() const;
 
     void AddColumn(const std::u16string& header, float widthTwips) override;
     void AddRow(const std::u16string& text) override;
@@ -102,7 +105,7 @@ class QtToolkit final : public IToolkit {
     struct Impl;
 
   private:
-    void Init(int* argc, char** argv);
+    void Init(int* argc, char** argv, const Desktop& desktop);
     std::unique_ptr<Impl> m_impl;
 };
 

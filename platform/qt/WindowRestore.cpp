@@ -6,7 +6,6 @@
 
 #include "Trace.h"
 #include "WindowPlacement.h"
-#include "X11Hints.h"
 
 namespace qm::qt {
 
@@ -25,7 +24,7 @@ void WindowRestore::Show(WindowState state) {
         m_phase = Phase::Shown;
     } else if (m_phase == Phase::HiddenMinimized && state == WindowState::Normal &&
                !m_window.isVisible()) {
-        StartNormal(m_window);
+        if (m_startNormal) m_startNormal(m_window);
         m_phase = Phase::Settling;
         QTimer::singleShot(kSettleMs, &m_window, [this] {
             if (m_phase == Phase::Settling) m_phase = Phase::Shown;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "Toolkit.h"
 
 class QWidget;
@@ -20,7 +23,11 @@ class WindowRestore {
         Settling,         // shown again from HiddenMinimized; a minimize now is the mark's
     };
 
-    explicit WindowRestore(QWidget& window) : m_window(window) {}
+    // startNormal, where the desktop has one, clears the iconic mark before
+    // a window hidden while minimized is shown again.
+    using StartNormal = std::function<void(QWidget& window)>;
+    explicit WindowRestore(QWidget& window, StartNormal startNormal = {})
+        : m_window(window), m_startNormal(std::move(startNormal)) {}
 
     Phase Current() const { return m_phase; }
 
@@ -42,6 +49,7 @@ class WindowRestore {
     void Front();
 
     QWidget& m_window;
+    StartNormal m_startNormal;
     Phase m_phase = Phase::NeverShown;
     // A hidden window cannot take the focus; it does when it is shown next.
     bool m_frontPending = false;

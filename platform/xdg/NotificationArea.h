@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include "Tray.h"
 #include "TrayListener.h"
 
 class QMenu;
@@ -39,7 +40,7 @@ class ITrayIcon {
 // and uID of its add request, on a StatusNotifierItem host when the session
 // bus has one, else on an XEmbed tray. When its tray goes, the icon waits for
 // the next one, of either kind, and the listener hears TrayGone.
-class NotificationArea : public QObject, private TrayIconListener {
+class NotificationArea : public QObject, public ITray, private TrayIconListener {
   public:
     using IconFactory = std::function<std::unique_ptr<ITrayIcon>(TrayKind)>;
     using OfferProbe = std::function<TrayOffer()>;
@@ -48,15 +49,15 @@ class NotificationArea : public QObject, private TrayIconListener {
     ~NotificationArea() override;
 
     // Answers nonzero when the request was carried out.
-    int Notify(std::uint32_t dwMessage, const std::uint8_t* record);
+    int Notify(std::uint32_t dwMessage, const std::uint8_t* record) override;
 
     // A tray is on the desktop now.
-    bool Available() const;
+    bool Available() const override;
     // True while Qt's tray icon is a D-Bus one whose host draws the menu: the
     // window then opens none of its own for a right click.
-    bool HostDrawsMenu() const;
+    bool HostDrawsMenu() const override;
     // An icon is on the desktop now, and on which kind of tray.
-    bool Shown() const { return m_icon != nullptr; }
+    bool Shown() const override { return m_icon != nullptr; }
     TrayKind Kind() const { return m_kind; }
     // An add waits for a tray to appear.
     bool Pending() const { return m_added && !m_icon; }
@@ -65,7 +66,7 @@ class NotificationArea : public QObject, private TrayIconListener {
 
     // Where mouse activity over the icon goes, as the record's callback
     // message, and the host-drawn menu's items.
-    void SetListener(TrayListener* listener) { m_listener = listener; }
+    void SetListener(TrayListener* listener) override { m_listener = listener; }
 
     // Seams for tests.
     void SetIconFactory(IconFactory factory) { m_factory = std::move(factory); }
@@ -78,7 +79,7 @@ class NotificationArea : public QObject, private TrayIconListener {
     static std::uint32_t CallbackCode(QSystemTrayIcon::ActivationReason reason);
 
     // Takes the icon off the desktop whatever was requested (the window is going).
-    void Clear();
+    void Clear() override;
 
   private:
     int Add(std::uint32_t flags, std::uint32_t callbackMessage, int picture, const QString& tip);

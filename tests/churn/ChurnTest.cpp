@@ -20,6 +20,7 @@
 #include "EventBoundary.h"
 #include "FakeToolkit.h"
 #include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 #include "TextCodec.h"
 #include "frmInterfaces.h"
 
@@ -149,7 +150,7 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     options.speedsPerRead = lnx::kSpeedsPerRead;
     options.clock = [&now] { return now; };
     frmInterfaces form(toolkit, Seams{std::make_shared<lnx::LinuxIfTableSource>(options), box,
-                                      lnx::MakeAnsiDecoder()});
+                                      posix::MakeAnsiDecoder()});
     toolkit.Load(form);
 
     Churner churner(std::chrono::seconds(20));
@@ -187,7 +188,7 @@ TEST(Churn, TheWindowFollowsTheKernelThroughout) {
     for (const auto& entry : toolkit.comboEntries) listed.push_back(EntryName(entry));
     EXPECT_EQ(listed, KernelNames());
 
-    CIpHelper reading(Seams{lnx::MakeIfTableSource(), box, lnx::MakeAnsiDecoder()});
+    CIpHelper reading(Seams{lnx::MakeIfTableSource(), box, posix::MakeAnsiDecoder()});
     reading.Interfaces();
     ASSERT_FALSE(toolkit.shellRequests.empty());
     const auto [received, sent] = TipTotals(toolkit.shellRequests.back().record.Tip());

@@ -23,6 +23,7 @@
 #include "CIpHelper.h"
 #include "IfTableRow.h"
 #include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 #include "TextCodec.h"
 
 namespace qm::lnx {
@@ -203,7 +204,7 @@ class LinuxSource : public ::testing::Test {
     }
     CIpHelper Helper() {
         source = std::make_shared<LinuxIfTableSource>(Options());
-        return CIpHelper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
+        return CIpHelper(Seams{source, MakeStderrMessageBox(), posix::MakeAnsiDecoder()});
     }
 };
 
@@ -325,7 +326,7 @@ TEST_F(LinuxSource, SpeedsComeAFewPerReadWhenTheSourceIsToldSo) {
     SourceOptions options = Options();
     options.speedsPerRead = 1;
     source = std::make_shared<LinuxIfTableSource>(options);
-    CIpHelper helper(Seams{source, MakeStderrMessageBox(), MakeAnsiDecoder()});
+    CIpHelper helper(Seams{source, MakeStderrMessageBox(), posix::MakeAnsiDecoder()});
     EXPECT_EQ(Named(Read(helper), "va")->Speed(), 0u);
     EXPECT_EQ(Named(Read(helper), "va")->Speed(), 4294967295u);
     // A link that comes later waits its turn as well.
@@ -594,7 +595,7 @@ TEST_F(LinuxSource, LostNotificationsBringAFullDump) {
     options.eventBufferBytes = 1;
     LinuxIfTableSource small(options);
     CIpHelper helper(Seams{std::shared_ptr<IIfTableSource>(&small, [](auto*) {}),
-                           MakeStderrMessageBox(), MakeAnsiDecoder()});
+                           MakeStderrMessageBox(), posix::MakeAnsiDecoder()});
     ASSERT_EQ(Read(helper)->Count(), static_cast<std::int32_t>(IpLinks(a).size()));
     EXPECT_EQ(small.FullDumps(), 1u);
 

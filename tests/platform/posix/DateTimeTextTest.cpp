@@ -4,11 +4,11 @@
 #include <string>
 
 #include "DateTimeCases.h"
-#include "LinuxPlatform.h"
 #include "NamedCases.h"
+#include "PosixPlatform.h"
 #include "TextCodec.h"
 
-namespace qm::lnx {
+namespace qm::posix {
 namespace {
 
 using test_support::DateCase;
@@ -80,4 +80,4 @@ TEST(LocaleDateTimeText, FollowsTheCodeSetOfLcTimeNotOfLcCtype) {
 }
 
 }  // namespace
-}  // namespace qm::lnx
+}  // namespace qm::posix

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "LinuxPlatform.h"
 #include "LocaleText.h"
+#include "PosixPlatform.h"
 
-namespace qm::lnx {
+namespace qm::posix {
 namespace {
 
 // Runs a test under a locale and puts the C locale back.
@@ -103,4 +103,4 @@ TEST(Encoder, Utf8LocaleKeepsCharactersWhole) {
 }
 
 }  // namespace
-}  // namespace qm::lnx
+}  // namespace qm::posix

@@ -20,6 +20,7 @@
 #include "LinkRows.h"
 #include "LinuxPlatform.h"
 #include "LocaleText.h"
+#include "PosixPlatform.h"
 #include "QtToolkit.h"
 #include "TextCodec.h"
 #include "frmInterfaces.h"
@@ -125,8 +126,8 @@ TEST(EntryDirection, TheWindowShowsEveryNameAsItsEntryAndItsNameCell) {
         qm::fake::Row row;
         row.name = qm::lnx::detail::NameText(link);
         row.index = static_cast<std::uint32_t>(rows.size() + 2);
-        row.descr =
-            qm::lnx::detail::EncodeForLocale(Description(link, false, ""), qm::iftable::kDescrSize);
+        row.descr = qm::posix::detail::EncodeForLocale(Description(link, false, ""),
+                                                       qm::iftable::kDescrSize);
         rows.push_back(row);
         entries.push_back(qm::ToU16(Description(link, false, "")));
         cells.push_back(row.name);
@@ -134,8 +135,8 @@ TEST(EntryDirection, TheWindowShowsEveryNameAsItsEntryAndItsNameCell) {
     auto source = std::make_shared<qm::fake::FakeIfTableSource>();
     source->Serve(rows);
     qm::qt::QtToolkit toolkit;
-    qm::frmInterfaces form(toolkit, qm::Seams{source, nullptr, qm::lnx::MakeAnsiDecoder()},
-                           qm::lnx::MakeDateTimeText());
+    qm::frmInterfaces form(toolkit, qm::Seams{source, nullptr, qm::posix::MakeAnsiDecoder()},
+                           qm::posix::MakeDateTimeText());
     toolkit.Create(form);
     toolkit.Load();
     toolkit.Show();

@@ -28,6 +28,7 @@
 #include "EventBoundary.h"
 #include "EventLoopSteps.h"
 #include "FormWindow.h"
+#include "LinuxDesktop.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"
 #include "QtToolkit.h"
@@ -99,12 +100,12 @@ class Toolkit : public ::testing::Test {
     void SetUp() override {
         qm::ResetEventErrors();
         CountingIcon::Reset();
-        toolkit.Tray().SetIconFactory([this](qm::qt::TrayKind kind) {
+        Tray().SetIconFactory([this](qm::qt::TrayKind kind) {
             kinds.push_back(kind);
             return std::make_unique<CountingIcon>();
         });
-        toolkit.Tray().SetOffer([this] { return qm::qt::TrayOffer{sniPresent, areaPresent}; });
-        toolkit.Tray().SetHostDrawsMenu([this] { return hostDrawsMenu; });
+        Tray().SetOffer([this] { return qm::qt::TrayOffer{sniPresent, areaPresent}; });
+        Tray().SetHostDrawsMenu([this] { return hostDrawsMenu; });
         toolkit.Create(form);
         window = toolkit.Window();
     }
@@ -114,9 +115,13 @@ class Toolkit : public ::testing::Test {
         return toolkit.Shell_NotifyIconA(message, r.data());
     }
 
+    qm::qt::NotificationArea& Tray() {
+        return static_cast<qm::qt::NotificationArea&>(toolkit.Tray());
+    }
+
     Offscreen offscreen;
     RecordingForm form;
-    QtToolkit toolkit;
+    QtToolkit toolkit{qm::qt::LinuxDesktop()};
     qm::qt::FormWindow* window = nullptr;
     bool areaPresent = true;
     bool sniPresent = false;
@@ -418,10 +423,10 @@ TEST_F(Toolkit, AnAddWithoutAnAreaWaitsForOne) {
     EXPECT_EQ(CountingIcon::live, 0);
     Notify(shell::kNimModify, toolkit.ImageList1IconHandle(2), "second");
     areaPresent = true;
-    toolkit.Tray().PollForArea();
+    Tray().PollForArea();
     ASSERT_EQ(CountingIcon::live, 1) << "the area appeared, the icon did not";
     EXPECT_EQ(CountingIcon::last->tip.toStdString(), "second");
-    EXPECT_EQ(toolkit.Tray().Picture(), 2);
+    EXPECT_EQ(Tray().Picture(), 2);
 }
 
 TEST_F(Toolkit, TheIconFollowsTraysThatComeAndGoAndTheWindowStaysWithinReach) {
@@ -450,9 +455,9 @@ TEST_F(Toolkit, TheIconFollowsTraysThatComeAndGoAndTheWindowStaysWithinReach) {
         SCOPED_TRACE(s.what);
         sniPresent = s.sni;
         areaPresent = s.xembed;
-        toolkit.Tray().PollForArea();
+        Tray().PollForArea();
         SpinFor(100);
-        EXPECT_EQ(toolkit.Tray().Kind(), s.kind);
+        EXPECT_EQ(Tray().Kind(), s.kind);
         EXPECT_EQ(kinds.size(), static_cast<std::size_t>(s.made));
         EXPECT_EQ(CountingIcon::live, s.kind == TrayKind::None ? 0 : 1);
         EXPECT_EQ(window->isVisible(), s.visible);

@@ -16,9 +16,10 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "CellFit.h"
 #include "FakeIfTableSource.h"
 #include "FormWindow.h"
-#include "LinuxPlatform.h"
+#include "PosixPlatform.h"
 #include "QtToolkit.h"
 #include "TestScreens.h"
 #include "frmInterfaces.h"
@@ -72,7 +73,7 @@ class ValueFit : public ::testing::Test {
         source->bootTime = kBoot;
         source->Serve({WidestRow()});
         form = std::make_unique<qm::frmInterfaces>(toolkit, qm::Seams{source, nullptr, nullptr},
-                                                   qm::lnx::MakeDateTimeText());
+                                                   qm::posix::MakeDateTimeText());
         toolkit.Create(*form);
         toolkit.Load();
         window = toolkit.Window();
@@ -191,7 +192,7 @@ TEST_F(ValueFit, ACounterFitsExactlyWhereQtsOwnMeasureSaysItDoes) {
 TEST_F(ValueFit, RowNineShowsTheLocalesDateTimeAndItsTooltipShowsIt) {
     QTreeWidgetItem* item = list->topLevelItem(8);
     const std::u16string expected =
-        qm::lnx::MakeDateTimeText()->Text(qm::OleDateFromUnixLocal(kBoot));
+        qm::posix::MakeDateTimeText()->Text(qm::OleDateFromUnixLocal(kBoot));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(item->text(1).toStdU16String(), expected);
 

@@ -24,6 +24,7 @@
 
 #include "EventLoopSteps.h"
 #include "FormWindow.h"
+#include "LinuxDesktop.h"
 #include "NotificationArea.h"
 #include "NotifyIconData.h"
 #include "QtToolkit.h"
@@ -163,7 +164,7 @@ class TrayOnXvfb : public ::testing::Test {
         // Generous: a panel may take long to start beside other suites.
         ASSERT_TRUE(SpinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 60000))
             << hostName << " offered no notification area on " << std::getenv("DISPLAY");
-        toolkit = std::make_unique<QtToolkit>();
+        toolkit = std::make_unique<QtToolkit>(qm::qt::LinuxDesktop());
         toolkit->Create(form);
     }
     void TearDown() override {
