@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Hardware.h"
+#include "IfTableLayout.h"
+#include "IfTableRow.h"
+#include "LinkRows.h"
+
+struct udev;
+
+// The links the source knows, each with its row as GetIfTable gives it,
+// kept from what the kernel says of them.
+namespace qm::lnx::detail {
+
+struct Link {
+    LinkInfo info;  // as last described by the kernel (without counters)
+    std::uint32_t lastChange = 0;
+    std::uint64_t listed = 0;   // generation of the last full dump that had it
+    std::uint64_t counted = 0;  // generation of the last stats dump that had it
+    bool speedPending = false;  // carries traffic; its driver not asked yet
+    StaticFields fields;
+    Hardware hardware;
+    iftable::Row row;
+    // The kernel's own 64-bit byte counters, of which the row holds the low halves.
+    std::uint64_t rxBytes = 0, txBytes = 0;
+    void Count(const Counters& c) {
+        rxBytes = c.rxBytes;
+        txBytes = c.txBytes;
+    }
+    // The row's bytes, written again only when a field changed: a read copies them.
+    std::array<std::uint8_t, iftable::kRowSize> bytes{};
+    void Store() { iftable::WriteRow(row, bytes.data()); }
+    // After new counters alone: most reads change nothing else of a row.
+    void StoreCounters() { iftable::WriteCounters(row, bytes.data()); }
+};
+
+class LinkCache {
+  public:
+    LinkCache();
+    ~LinkCache();
+    LinkCache(const LinkCache&) = delete;
+    LinkCache& operator=(const LinkCache&) = delete;
+
+    // The socket that the drivers' speeds are asked over, once the netlink
+    // sockets are open.
+    void OpenSpeedSocket();
+
+    // The position of the link with this index, or links.size().
+    std::size_t Find(std::uint32_t index);
+    // A link as the kernel describes it now; returns its position.
+    std::size_t Upsert(const LinkInfo& info);
+    void Remove(std::uint32_t index);
+    // The speeds that earlier reads had no budget for.
+    void AskPendingSpeeds();
+
+    std::vector<Link> links;  // ascending index
+    // Where the next Find looks first: dumps come in ascending index.
+    std::size_t cursor = 0;
+    // A full dump has listed every link: links seen from now on are new.
+    bool loaded = false;
+    // Speeds still to be asked of the drivers in this read.
+    std::size_t speedBudget = 0;
+
+  private:
+    void Rebuild(Link& l, bool facts);
+    void AskSpeed(Link& l);
+
+    int m_ioctlFd = -1;
+    udev* m_udev = nullptr;
+};
+
+}  // namespace qm::lnx::detail
