@@ -163,7 +163,10 @@ def body(session):
     desk.hide()
     desk.traffic(REST_S + 20)
     first = rest_on_icon(desk, area)
-    fresh, totals, t, readings = desk.fresh_reading("rested")
+    # lxqt-panel's tooltip is expected to be stale: one reading says so, and more
+    # would outlast the tooltip's own display time (about 10 s) under load.
+    fresh, totals, t, readings = desk.fresh_reading(
+        "rested", tries=1 if args.tray == "lxqt-panel" else 3)
     age = desk.tips.age_of(totals, t) if totals else None
     d = desk.display
     tip = desk.tooltip_window()
