@@ -78,7 +78,9 @@ class Desk:
         def drawn():
             strip = self.panel.strip()
             return icon_box(self.display, strip, shot("icon")) if strip else None
-        return wait_for(drawn, 10, f"our icon drawn in {args.tray}", interval=0.2)
+        # Where the tooltip is, not how soon: plasmashell draws in software, slowly
+        # on a loaded machine.
+        return wait_for(drawn, 25, f"our icon drawn in {args.tray}", interval=0.2)
 
     def hide(self):
         self.display.click_twips(self.window, *HIDE_BUTTON)
