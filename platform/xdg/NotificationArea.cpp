@@ -8,7 +8,6 @@
 
 #include "Artwork.h"
 #include "NotifyIconData.h"
-#include "QtTrayChoice.h"
 #include "StatusNotifierItem.h"
 #include "Trace.h"
 #include "TrayHosts.h"
@@ -34,14 +33,10 @@ NotificationArea::NotificationArea(const Artwork& artwork)
     : m_artwork(artwork),
       m_hosts(std::make_unique<TrayHosts>(QDBusConnection::sessionBus())),
       m_factory([this](TrayKind kind) { return MakeIcon(kind); }),
-      m_probe([this] {
-          TrayOffer offer = m_hosts->Offer();
-          // Qt's icon then goes to the watcher, whose host (if any) the hosts'
-          // look found not drawing: it would be an icon nobody sees.
-          if (QtTrayChoice::Instance().KnownViaBus()) offer.xembed = false;
-          return offer;
-      }),
-      m_hostDrawsMenu([] { return QtTrayChoice::Instance().ViaBus(); }) {
+      m_probe([this] { return m_hosts->Offer(); }),
+      // The XEmbed icon is the program's own window: its right click opens the
+      // window's menu, and no host draws one for it.
+      m_hostDrawsMenu([] { return false; }) {
     connect(m_hosts.get(), &TrayHosts::changed, this, &NotificationArea::PollForArea);
     connect(m_hosts.get(), &TrayHosts::watcherReplaced, this, [this] {
         // A new name registers with the new watcher.
@@ -56,21 +51,6 @@ NotificationArea::~NotificationArea() = default;
 std::unique_ptr<ITrayIcon> NotificationArea::MakeIcon(TrayKind kind) {
     if (kind == TrayKind::StatusNotifier)
         return std::make_unique<StatusNotifierItem>(m_hosts->Bus());
-    QtTrayChoice& choice = QtTrayChoice::Instance();
-    if (!choice.Known()) {
-        // The icon follows Qt's answer; the window does not wait for it.
-        if (!m_waitsForQt) {
-            m_waitsForQt = true;
-            connect(
-                &choice, &QtTrayChoice::known, this,
-                [this] {
-                    m_waitsForQt = false;
-                    PollForArea();
-                },
-                Qt::SingleShotConnection);
-        }
-        return nullptr;
-    }
     return std::make_unique<XEmbedTrayIcon>();
 }
 
@@ -81,7 +61,6 @@ bool NotificationArea::Available() const {
 
 bool NotificationArea::HostDrawsMenu() const {
     if (m_kind != TrayKind::XEmbed) return false;
-    // Qt decides once per run which tray its icon uses; so does this.
     if (m_hostDrawsMenuKnown < 0) m_hostDrawsMenuKnown = m_hostDrawsMenu() ? 1 : 0;
     return m_hostDrawsMenuKnown == 1;
 }
@@ -195,8 +174,6 @@ void NotificationArea::PollForArea() {
             if (!m_added) return;  // the listener may have unloaded the window
         }
     }
-    // Qt's tray icon is made only while no watcher is on the bus: Qt then
-    // settles for the XEmbed tray for the rest of the run.
     if (offer.statusNotifier)
         CreateIcon(TrayKind::StatusNotifier);
     else if (offer.xembed)

@@ -53,8 +53,8 @@ class NotificationArea : public QObject, public ITray, private TrayIconListener 
 
     // A tray is on the desktop now.
     bool Available() const override;
-    // True while Qt's tray icon is a D-Bus one whose host draws the menu: the
-    // window then opens none of its own for a right click.
+    // True while the icon's host draws the menu: the window then opens none of
+    // its own for a right click.
     bool HostDrawsMenu() const override;
     // An icon is on the desktop now, and on which kind of tray.
     bool Shown() const override { return m_icon != nullptr; }
@@ -98,7 +98,6 @@ class NotificationArea : public QObject, public ITray, private TrayIconListener 
     OfferProbe m_probe;
     std::function<bool()> m_hostDrawsMenu;
     mutable int m_hostDrawsMenuKnown = -1;
-    bool m_waitsForQt = false;
     std::unique_ptr<ITrayIcon> m_icon;
     TrayKind m_kind = TrayKind::None;
     std::unique_ptr<QMenu> m_menu;

@@ -20,13 +20,14 @@ constexpr std::uint32_t kStateHint = 1u << 1;
 constexpr std::uint32_t kNormalState = 1;
 constexpr std::size_t kHintsFields = 9;
 
+}  // namespace
+
 xcb_connection_t* Connection() {
     if (!OnX11()) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
-// The screen number of DISPLAY ("host:display.screen"), 0 without one.
 int ScreenNumber() {
     const char* display = std::getenv("DISPLAY");
     if (!display) return 0;
@@ -37,7 +38,7 @@ int ScreenNumber() {
     return std::atoi(d.c_str() + dot + 1);
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+std::uint32_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     if (!reply) return XCB_ATOM_NONE;
@@ -45,8 +46,6 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     std::free(reply);
     return atom;
 }
-
-}  // namespace
 
 bool OnX11() {
     return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
@@ -57,13 +56,8 @@ bool XEmbedTrayPresent() {
     if (!c) return false;
     static xcb_atom_t selection = XCB_ATOM_NONE;
     if (selection == XCB_ATOM_NONE) {
-        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber());
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        if (!atom) return false;
-        selection = atom->atom;
-        std::free(atom);
+        selection = Atom(c, ("_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber())).c_str());
+        if (selection == XCB_ATOM_NONE) return false;
     }
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 class QString;
 class QWidget;
+struct xcb_connection_t;
 
 // What the program asks of X11 directly. Off X11 (Wayland, offscreen) each
 // call does nothing and answers false.
@@ -9,6 +12,13 @@ namespace qm::qt {
 
 // The application runs on X11 (the xcb platform).
 bool OnX11();
+
+// Qt's connection to the X server, or null off X11.
+xcb_connection_t* Connection();
+// The screen number of DISPLAY ("host:display.screen"), 0 without one.
+int ScreenNumber();
+// The atom of a name, interned (XCB_ATOM_NONE when the server does not answer).
+std::uint32_t Atom(xcb_connection_t* c, const char* name);
 
 // A window that the program minimized keeps "start iconic" in its WM_HINTS
 // after it is hidden; mapping it again would let the window manager iconify

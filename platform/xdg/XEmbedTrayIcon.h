@@ -1,36 +1,57 @@
 #pragma once
 
-#include <QSystemTrayIcon>
-#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+#include <QAbstractNativeEventFilter>
+#include <QIcon>
+#include <QString>
 
 #include "NotificationArea.h"
 
+class QWidget;
+
 namespace qm::qt {
 
-// The tray icon on an XEmbed tray, through Qt's own tray icon; its open
-// tooltip follows the tip.
-class XEmbedTrayIcon final : public ITrayIcon {
+class XEmbedIconWindow;
+
+// The tray icon on an XEmbed tray: a small window of the program's own that
+// paints the picture, docked by the system tray protocol over X alone (no
+// session bus, so nothing to wait for), named after the tip for trays that
+// show the name, its open tooltip following the tip. A tray that comes anew
+// gets a new window.
+class XEmbedTrayIcon final : public ITrayIcon, private QAbstractNativeEventFilter {
   public:
     XEmbedTrayIcon();
+    ~XEmbedTrayIcon() override;
+    XEmbedTrayIcon(const XEmbedTrayIcon&) = delete;
+    XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
-    void setIcon(const QIcon& icon) override { m_icon.setIcon(icon); }
+    void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& tip) override;
-    void setContextMenu(QMenu* menu) override { m_icon.setContextMenu(menu); }
+    // On an XEmbed tray a right click opens the window's own menu.
+    void setContextMenu(QMenu*) override {}
     void show() override;
 
+    // The window a tray has taken, or null while none has.
+    QWidget* Docked() const;
+
   private:
-    void NameDockedWindow();
+    // Takes the window off the screen and lets it go.
+    void Drop();
+    // A new window, and the tray's manager asked to dock it.
+    void Dock(std::uint32_t manager, bool argb);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void NameWindow();
     // An open tooltip that shows the tip before this change shows the new one.
     void FollowOpenTip(const QString& before);
 
-    QSystemTrayIcon m_icon;
+    std::unique_ptr<XEmbedIconWindow> m_window;
+    std::uint32_t m_manager = 0;
+    bool m_docked = false;
+    bool m_shown = false;
+    QIcon m_icon;
     QString m_tip;
-    // What the docked window was last named, and which window that was.
-    QString m_named;
-    WId m_namedWindow = 0;
-    // Qt makes the docked window when a tray takes the icon, and anew for
-    // every tray that follows; each needs the name.
-    QTimer m_naming;
 };
 
 }  // namespace qm::qt

@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -29,6 +28,8 @@
 #include "NotifyIconData.h"
 #include "QtToolkit.h"
 #include "RecordingForm.h"
+#include "X11Hints.h"
+#include "XEmbedDock.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ class TrayOnXvfb : public ::testing::Test {
     void SetUp() override {
         if (!skip.empty()) GTEST_SKIP() << skip;
         // Generous: a panel may take long to start beside other suites.
-        ASSERT_TRUE(SpinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 60000))
+        ASSERT_TRUE(SpinUntil([] { return qm::qt::XEmbedTrayPresent(); }, 60000))
             << hostName << " offered no notification area on " << std::getenv("DISPLAY");
         toolkit = std::make_unique<QtToolkit>(qm::qt::LinuxDesktop());
         toolkit->Create(form);
@@ -181,14 +182,15 @@ class TrayOnXvfb : public ::testing::Test {
     // The tray's window of our icon, once the host has embedded it.
     static QWidget* IconWidget() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0 &&
-                w->isVisible() && w->width() > 1)
+            if (w->objectName() == QLatin1String("XEmbedTrayIcon") && w->isVisible() &&
+                w->width() > 1)
                 return w;
         return nullptr;
     }
+    // Where X has the icon: the tray moves it inside windows of its own.
     static QRect IconRect() {
         QWidget* w = IconWidget();
-        return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
+        return w ? qm::qt::ScreenRect(*w) : QRect();
     }
 
     static QString ShownTip() {
