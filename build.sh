@@ -19,7 +19,7 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
-  iproute2 jq xvfb xauth openbox tint2 trayer xdotool x11-utils imagemagick python3
+  iproute2 jq xvfb xauth openbox tint2 trayer xcompmgr xdotool x11-utils imagemagick python3
   dbus dbus-x11 python3-dbus python3-gi libglib2.0-bin xfce4-panel lxqt-panel tesseract-ocr tesseract-ocr-eng
   plasma-workspace plasma-desktop-data kded5
   sway waybar grim wtype git fonts-dejavu-extra

@@ -1,5 +1,7 @@
 // The notification area for real: an Xvfb display of its own, a window manager
-// and an XEmbed tray host (QM_TRAY_HOST: trayer or tint2), driven with xdotool.
+// and an XEmbed tray host (QM_TRAY_HOST: trayer, tint2, or tint2-argb: tint2
+// beside a compositing manager, asking for icons with an alpha channel),
+// driven with xdotool.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -89,15 +91,21 @@ std::array<std::uint8_t, shell::kRecordSize> Record(std::uint32_t hWnd, std::uin
 
 class TrayOnXvfb : public ::testing::Test {
   protected:
-    static inline pid_t xvfb = 0, wm = 0, host = 0;
+    static inline pid_t xvfb = 0, wm = 0, host = 0, compositor = 0;
     static inline std::string skip;
     static inline std::string hostName;
 
     static void SetUpTestSuite() {
         const char* h = std::getenv("QM_TRAY_HOST");
         hostName = h ? h : "trayer";
-        for (const char* tool : {"Xvfb", "openbox", hostName.c_str(), "xdotool", "import", "xprop"})
-            if (!OnPath(tool)) skip += std::string(skip.empty() ? "" : ", ") + tool;
+        std::vector<std::string> tools = {"Xvfb", "openbox", "xdotool", "import", "xprop",
+                                          "xwininfo"};
+        if (Argb())
+            tools.insert(tools.end(), {"tint2", "xcompmgr"});
+        else
+            tools.push_back(hostName);
+        for (const std::string& tool : tools)
+            if (!OnPath(tool.c_str())) skip += std::string(skip.empty() ? "" : ", ") + tool;
         if (!skip.empty()) {
             skip = "not installed: " + skip;
             return;
@@ -125,12 +133,14 @@ class TrayOnXvfb : public ::testing::Test {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no StatusNotifier host: the XEmbed tray it is
         wm = Spawn({"openbox", "--sm-disable"});
+        if (Argb()) compositor = Spawn({"xcompmgr"});
         StartHost();
         delete new QtToolkit;  // makes the application object on this display
     }
 
     // tint2's default panel with its task list and notification area only: no
     // launcher reading this machine's applications and icon themes, no clock.
+    // With a compositing manager, tint2 draws itself translucent if asked to.
     static std::string Tint2Config() {
         static QTemporaryDir dir;
         const std::string path = dir.filePath("tint2rc").toStdString();
@@ -138,13 +148,18 @@ class TrayOnXvfb : public ::testing::Test {
         std::ofstream out(path);
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("launcher_item_app", 0) == 0) continue;
-            out << (line.rfind("panel_items", 0) == 0 ? "panel_items = TS" : line) << "\n";
+            if (line.rfind("panel_items", 0) == 0) line = "panel_items = TS";
+            if (Argb() && line.rfind("disable_transparency", 0) == 0)
+                line = "disable_transparency = 0";
+            out << line << "\n";
         }
         return path;
     }
 
+    static bool Argb() { return hostName == "tint2-argb"; }
+
     static void StartHost() {
-        if (hostName == "tint2")
+        if (hostName == "tint2" || Argb())
             host = Spawn({"tint2", "-c", Tint2Config()});
         else
             host = Spawn(
@@ -156,6 +171,7 @@ class TrayOnXvfb : public ::testing::Test {
 
     static void TearDownTestSuite() {
         Stop(host);
+        Stop(compositor);
         Stop(wm);
         Stop(xvfb);
     }
@@ -210,6 +226,18 @@ class TrayOnXvfb : public ::testing::Test {
         const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
         const auto quote = out.indexOf('"');
         return quote < 0 ? out : out.mid(quote + 1, out.lastIndexOf('"') - quote - 1);
+    }
+
+    // The depth of the icon's window: 32 on a visual with an alpha channel.
+    static int IconDepth() {
+        QWidget* w = IconWidget();
+        if (!w) return 0;
+        QProcess xwininfo;
+        xwininfo.start("xwininfo", {"-id", QString::number(w->winId())});
+        xwininfo.waitForFinished(5000);
+        const QString out = QString::fromUtf8(xwininfo.readAllStandardOutput());
+        const auto at = out.indexOf("Depth:");
+        return at < 0 ? 0 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
     }
 
     // The window manager's state of a window: "Normal", "Iconic", "Withdrawn" or "".
@@ -273,6 +301,9 @@ TEST_F(TrayOnXvfb, TheIconShowsItsPictureAndTipAndFollowsModifyRequests) {
     ASSERT_TRUE(place.isValid());
     EXPECT_GT(Count(place, kYellow, "added"), 0)
         << "picture 4's lit screens not seen at " << place.x() << "," << place.y();
+    // The tray's own visual: with an alpha channel the picture is drawn over
+    // transparency, else over the tray's background.
+    EXPECT_EQ(IconDepth(), Argb() ? 32 : 24);
     Hover(place, "Bytes received: 0 Bytes sent: 0");
     // Trays that hand XEmbed icons on to a StatusNotifierItem host show this name.
     EXPECT_EQ(DockedName(), "Bytes received: 0 Bytes sent: 0");
