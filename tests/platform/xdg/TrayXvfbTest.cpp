@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@
 #include "RecordingForm.h"
 #include "X11Hints.h"
 #include "XEmbedDock.h"
+#include "XEmbedTrayIcon.h"
 
 namespace {
 
@@ -371,6 +374,29 @@ TEST_F(TrayOnXvfb, DeleteTakesTheIconAway) {
     SpinFor(500);
     EXPECT_EQ(Count(place, kYellow, "deleted"), 0) << "the icon's picture is still on the screen";
     EXPECT_EQ(Notify(shell::kNimModify, 1, "late"), 0) << "a modify after the delete";
+}
+
+// The icon itself, with no notification area to look at the trays again: a
+// tray that replaces the one it was in announces itself, and gets the icon.
+TEST_F(TrayOnXvfb, TheIconMovesToATrayThatReplacesItsOwn) {
+    QPixmap yellow(16, 16);
+    yellow.fill(QColor::fromRgb(kYellow));
+    qm::qt::XEmbedTrayIcon icon;
+    icon.setIcon(QIcon(yellow));
+    icon.setToolTip(QStringLiteral("replaced"));
+    icon.show();
+    ASSERT_TRUE(SpinUntil([&] { return icon.Docked() != nullptr; }, 10000))
+        << "no icon embedded in " << hostName;
+    const WId first = icon.Docked()->winId();
+
+    Stop(host);
+    StartHost();
+    ASSERT_TRUE(SpinUntil([&] { return icon.Docked() && icon.Docked()->winId() != first; }, 60000))
+        << "the new " << hostName << " did not get the icon";
+    SpinFor(500);
+    EXPECT_GT(Count(qm::qt::ScreenRect(*icon.Docked()), kYellow, "replaced"), 0)
+        << "the icon not drawn in the new tray";
+    EXPECT_EQ(DockedName(), "replaced");
 }
 
 // Last: it stops the host and starts a new one.
