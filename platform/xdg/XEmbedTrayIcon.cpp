@@ -143,10 +143,11 @@ void XEmbedTrayIcon::Dock(std::uint32_t manager, bool argb) {
     Drop();
     m_manager = manager;
     if (manager == 0) return;
-    m_window = std::make_unique<XEmbedIconWindow>(argb, [this](QSystemTrayIcon::ActivationReason r) {
-        const std::uint32_t code = NotificationArea::CallbackCode(r);
-        if (listener && code != 0) listener->IconClicked(code);
-    });
+    m_window =
+        std::make_unique<XEmbedIconWindow>(argb, [this](QSystemTrayIcon::ActivationReason r) {
+            const std::uint32_t code = NotificationArea::CallbackCode(r);
+            if (listener && code != 0) listener->IconClicked(code);
+        });
     m_window->SetIcon(m_icon);
     m_window->setToolTip(m_tip);
     // Named before the tray sees it: trays that hand the icon on read the name once.

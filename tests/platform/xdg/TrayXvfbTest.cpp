@@ -101,8 +101,8 @@ class TrayOnXvfb : public ::testing::Test {
     static void SetUpTestSuite() {
         const char* h = std::getenv("QM_TRAY_HOST");
         hostName = h ? h : "trayer";
-        std::vector<std::string> tools = {"Xvfb", "openbox", "xdotool", "import", "xprop",
-                                          "xwininfo"};
+        std::vector<std::string> tools = {"Xvfb",   "openbox", "xdotool",
+                                          "import", "xprop",   "xwininfo"};
         if (Argb())
             tools.insert(tools.end(), {"tint2", "xcompmgr"});
         else
