@@ -43,6 +43,8 @@ class XEmbedIconWindow final : public QWidget {
         m_icon = icon;
         update();
     }
+    // Clicks that still reach a window on its way out go nowhere.
+    void Orphan() { m_clicked = nullptr; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -69,21 +71,25 @@ class XEmbedIconWindow final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override {
         switch (event->button()) {
             case Qt::LeftButton:
-                return m_clicked(QSystemTrayIcon::Trigger);
+                return Click(QSystemTrayIcon::Trigger);
             case Qt::RightButton:
-                return m_clicked(QSystemTrayIcon::Context);
+                return Click(QSystemTrayIcon::Context);
             case Qt::MiddleButton:
-                return m_clicked(QSystemTrayIcon::MiddleClick);
+                return Click(QSystemTrayIcon::MiddleClick);
             default:
                 return;
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) m_clicked(QSystemTrayIcon::DoubleClick);
+        if (event->button() == Qt::LeftButton) Click(QSystemTrayIcon::DoubleClick);
     }
 
   private:
     static constexpr int kStartSize = 22;
+
+    void Click(QSystemTrayIcon::ActivationReason reason) {
+        if (m_clicked) m_clicked(reason);
+    }
 
     Clicked m_clicked;
     QIcon m_icon;
@@ -136,6 +142,7 @@ void XEmbedTrayIcon::Drop() {
     // Off the screen at once; deleted later, as Qt may be delivering this
     // window's event right now.
     Withdraw(*m_window);
+    m_window->Orphan();
     m_window.release()->deleteLater();
 }
 

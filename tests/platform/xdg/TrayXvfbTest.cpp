@@ -351,7 +351,7 @@ TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
         const char* button;
         int code;
     };
-    for (const Case& c : {Case{"1", 514}, Case{"3", 517}}) {
+    for (const Case& c : {Case{"1", 514}, Case{"3", 517}, Case{"2", 520}}) {
         SCOPED_TRACE(c.code);
         form.mouseX.clear();
         Xdotool({"mousemove", x, y, "click", c.button});
@@ -361,6 +361,14 @@ TEST_F(TrayOnXvfb, ClicksOnTheIconReachTheWindowAsTheirMouseMessages) {
                         static_cast<float>(c.code * toolkit->TwipsPerPixelX()));
         SpinFor(600);  // past the double-click time
     }
+    // A double click: the first press as a click, the second as the double click.
+    form.mouseX.clear();
+    Xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "60", "1"});
+    ASSERT_TRUE(SpinUntil([&] { return form.mouseX.size() >= 2; }, 5000))
+        << "a double click on the icon reached the handler " << form.mouseX.size() << " times";
+    const float tpp = static_cast<float>(toolkit->TwipsPerPixelX());
+    EXPECT_FLOAT_EQ(form.mouseX.front(), 514 * tpp);
+    EXPECT_FLOAT_EQ(form.mouseX.back(), 515 * tpp);
 }
 
 TEST_F(TrayOnXvfb, DeleteTakesTheIconAway) {
