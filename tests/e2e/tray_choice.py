@@ -171,7 +171,8 @@ def case_stopped_plasmashell(session):
     log("plasmashell resumed")
     program.expect(lambda: program.trace.has(lambda l: l.startswith("tray shown sni")), 10,
                    "the icon given to the resumed host")
-    wait_for(lambda: icon_box(display, strip, shot("resumed-icon")), 10,
+    # A resumed plasmashell works through its backlog, in software, first.
+    wait_for(lambda: icon_box(display, strip, shot("resumed-icon")), 25,
              "our icon drawn in plasmashell's panel", interval=0.2)
     wait_for(lambda: not display.tray_icon(), 5, "our icon gone from tint2")
     display.screenshot(shot("resumed"), (0, 0, 1024, 768))
