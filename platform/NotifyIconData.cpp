@@ -7,13 +7,6 @@
 
 namespace qm {
 
-TipField& TipField::operator=(std::u16string_view text) {
-    const std::size_t n = std::min(text.size(), kSize);
-    std::copy_n(text.begin(), n, m_chars.begin());
-    std::fill(m_chars.begin() + static_cast<std::ptrdiff_t>(n), m_chars.end(), u' ');
-    return *this;
-}
-
 namespace {
 
 std::uint8_t TipByte(char16_t c) {
@@ -21,6 +14,14 @@ std::uint8_t TipByte(char16_t c) {
 }
 
 }  // namespace
+
+TipField& TipField::operator=(std::u16string_view text) {
+    const std::size_t n = std::min(text.size(), kSize);
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), m_bytes.begin(),
+                   TipByte);
+    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(n), m_bytes.end(), std::uint8_t{' '});
+    return *this;
+}
 
 std::array<std::uint8_t, shell::kRecordSize> NotifyIconData::Encode() const {
     using namespace shell;
@@ -31,8 +32,7 @@ std::array<std::uint8_t, shell::kRecordSize> NotifyIconData::Encode() const {
     WriteU32(bytes.data() + kUFlagsOffset, uFlags);
     WriteU32(bytes.data() + kUCallbackMessageOffset, uCallbackMessage);
     WriteU32(bytes.data() + kHIconOffset, hIcon);
-    const auto tip = TipBytes();
-    std::copy(tip.begin(), tip.end(), bytes.begin() + kSzTipOffset);
+    std::copy(szTip.m_bytes.begin(), szTip.m_bytes.end(), bytes.begin() + kSzTipOffset);
     return bytes;
 }
 
@@ -45,18 +45,16 @@ NotifyIconData NotifyIconData::Decode(const std::uint8_t* record) {
     r.uFlags = ReadU32(record + kUFlagsOffset);
     r.uCallbackMessage = ReadU32(record + kUCallbackMessageOffset);
     r.hIcon = ReadU32(record + kHIconOffset);
-    std::copy_n(record + kSzTipOffset, kSzTipSize, r.szTip.m_chars.begin());
+    std::copy_n(record + kSzTipOffset, kSzTipSize, r.szTip.m_bytes.begin());
     return r;
 }
 
 std::array<std::uint8_t, shell::kSzTipSize> NotifyIconData::TipBytes() const {
-    std::array<std::uint8_t, shell::kSzTipSize> bytes{};
-    std::transform(szTip.m_chars.begin(), szTip.m_chars.end(), bytes.begin(), TipByte);
-    return bytes;
+    return szTip.m_bytes;
 }
 
 std::string NotifyIconData::Tip() const {
-    const auto bytes = TipBytes();
+    const auto& bytes = szTip.m_bytes;
     return std::string(UpToFirstNul({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
 }
 

@@ -44,20 +44,22 @@ static_assert(kSzTipOffset + kSzTipSize == kRecordSize);
 
 namespace qm {
 
-// A fixed field of 64 characters: a text assigned to it is copied in from the
-// left, filled up with spaces or cut after 64 characters.
+// A fixed field of 64 8-bit characters, as the shell reads them: a text
+// assigned to it is copied in from the left, a character beyond 8 bits as '?',
+// filled up with spaces or cut after 64 characters. The tip is narrowed here
+// once; the record carries these bytes through to the tray unchanged.
 class TipField {
   public:
     static constexpr std::size_t kSize = shell::kSzTipSize;
 
-    TipField() { m_chars.fill(u'\0'); }
+    TipField() { m_bytes.fill(0); }
     TipField& operator=(std::u16string_view text);
-    const std::array<char16_t, kSize>& Chars() const { return m_chars; }
-    std::u16string Text() const { return {m_chars.data(), kSize}; }
+    // Each byte as the character of that code.
+    std::u16string Text() const { return {m_bytes.begin(), m_bytes.end()}; }
 
   private:
     friend struct NotifyIconData;
-    std::array<char16_t, kSize> m_chars;
+    std::array<std::uint8_t, kSize> m_bytes;
 };
 
 // The window's one record of its icon in the notification area.
@@ -70,11 +72,9 @@ struct NotifyIconData {
     std::uint32_t hIcon = 0;
     TipField szTip;
 
-    // The six fields little-endian, then the tip one byte per character
-    // (a character beyond 8 bits becomes '?').
+    // The six fields little-endian, then the tip's 64 bytes.
     std::array<std::uint8_t, shell::kRecordSize> Encode() const;
-    // The record as the notification area reads it back; each tip byte becomes
-    // the character of that code.
+    // The record as the notification area reads it back.
     static NotifyIconData Decode(const std::uint8_t* record);
 
     // The tip's 64 bytes as the record holds them: the text, its NUL and the
