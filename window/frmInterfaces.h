@@ -70,7 +70,6 @@ class frmInterfaces final : public FormHandlers {
     void mPopExit_Click() override;
     void lvInterfaceInfo_ContextMenu() override;
 
-    const NotifyIconData& NotifyRecord() const { return m_nid; }
     const IDateTimeText& DateTimeText() const { return *m_dateTimeText; }
     const std::shared_ptr<CInterface>& PreviousInterface() const { return m_PreviousInterface; }
     bool RatesShown() const { return m_showRates; }

@@ -54,9 +54,6 @@ class StatusNotifierItem final : public QObject, public ITrayIcon, protected QDB
     void setContextMenu(QMenu*) override {}
     void show() override;
 
-    // The bus name that the watcher was given.
-    const QString& Service() const { return m_service; }
-
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("quillmere"); }
     QString title() const { return QStringLiteral("Network Interfaces Information"); }
