@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TextCodec.h"
-
 namespace qm::trace {
 
 bool TraceOn() {
@@ -19,10 +17,6 @@ bool TraceOn() {
 void TraceLine(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-}
-
-std::string TraceText(const std::u16string& text) {
-    return ToUtf8(UpToFirstNul(text));
 }
 
 }  // namespace qm::trace

@@ -9,7 +9,5 @@ namespace qm::trace {
 
 bool TraceOn();
 void TraceLine(const std::string& line);
-// UTF-8, up to the first NUL: what a control shows of the text.
-std::string TraceText(const std::u16string& text);
 
 }  // namespace qm::trace

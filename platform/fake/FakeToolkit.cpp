@@ -16,10 +16,6 @@ namespace {
 
 }  // namespace
 
-std::u16string Shown(const std::u16string& text) {
-    return std::u16string(UpToFirstNul(text));
-}
-
 FakeToolkit::FakeToolkit() = default;
 
 void FakeToolkit::Raise(const char* name, void (FormHandlers::*handler)()) {
@@ -144,7 +140,7 @@ void FakeToolkit::Rows::SetSubItem(int row, const std::u16string& text) {
     if (row < 1 || row > Count()) throw std::out_of_range("invalid index");
     Cell& cell = m_owner.cells[static_cast<std::size_t>(row - 1)];
     cell.given = text;
-    cell.shown = Shown(text);
+    cell.shown = UpToFirstNul(text);
     ++cell.writes;
     ++m_owner.cellWrites;
     m_owner.log.push_back("cell " + std::to_string(row));
@@ -200,7 +196,7 @@ int FakeToolkit::ComboListCount() const {
 
 std::u16string FakeToolkit::ComboItemText(int index) const {
     if (index < 0 || index >= ComboListCount()) InvalidValue();
-    return Shown(comboEntries[static_cast<std::size_t>(index)]);
+    return std::u16string(UpToFirstNul(comboEntries[static_cast<std::size_t>(index)]));
 }
 
 int FakeToolkit::ComboListIndex() const {

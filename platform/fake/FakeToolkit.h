@@ -34,9 +34,6 @@ struct ShellRequest {
     NotifyIconData record;
 };
 
-// Text up to its first NUL.
-std::u16string Shown(const std::u16string& text);
-
 class FakeToolkit final : public IToolkit {
   public:
     static constexpr std::uint32_t kHandle = 0x00A0'0010;

@@ -23,6 +23,7 @@
 #include "EventBoundary.h"
 #include "FormWindow.h"
 #include "StopSignals.h"
+#include "TextCodec.h"
 #include "Trace.h"
 #include "Tray.h"
 #include "TrayListener.h"
@@ -51,8 +52,8 @@ class TreeRows final : public ListRows {
     void SetSubItem(int row, const std::u16string& text) override {
         if (!tree || row < 1 || row > tree->topLevelItemCount())
             throw std::out_of_range("invalid index");
-        const QString shown = ShownText(text);
-        if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(shown));
+        const QString shown = QStringView(UpToFirstNul(text)).toString();
+        if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + shown.toStdString());
         SetFittedText(*tree->topLevelItem(row - 1), 1, shown);
     }
 };
@@ -252,22 +253,23 @@ void QtToolkit::AddColumn(const std::u16string& header, float widthTwips) {
     QTreeWidget* tree = m_impl->W().lvInterfaceInfo;
     const int column = tree->columnCount();
     tree->setColumnCount(column + 1);
-    tree->headerItem()->setText(column, ShownText(header));
+    tree->headerItem()->setText(column, QStringView(UpToFirstNul(header)).toString());
     // The header item carries its own font, or the section ignores the design's.
     tree->headerItem()->setFont(column, tree->header()->font());
     tree->setColumnWidth(column, m_impl->W().Pixels(widthTwips));
     if (TraceOn())
         TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
-                  TraceText(header));
+                  ToUtf8(UpToFirstNul(header)));
 }
 
 void QtToolkit::AddRow(const std::u16string& text) {
     QTreeWidget* tree = m_impl->W().lvInterfaceInfo;
     if (tree->columnCount() == 0) tree->setColumnCount(1);
     auto* item = new QTreeWidgetItem(tree);
-    SetFittedText(*item, 0, ShownText(text));
+    SetFittedText(*item, 0, QStringView(UpToFirstNul(text)).toString());
     if (TraceOn())
-        TraceLine("row " + std::to_string(tree->topLevelItemCount()) + " " + TraceText(text));
+        TraceLine("row " + std::to_string(tree->topLevelItemCount()) + " " +
+                  ToUtf8(UpToFirstNul(text)));
 }
 
 void QtToolkit::RemoveRow(int row) {
@@ -285,7 +287,7 @@ int QtToolkit::ListMenu(const std::vector<MenuItem>& items) {
     menu.setObjectName(QStringLiteral("lvInterfaceInfoMenu"));
     std::vector<QAction*> actions;
     for (const MenuItem& item : items) {
-        QAction* action = menu.addAction(ShownText(item.caption));
+        QAction* action = menu.addAction(QStringView(UpToFirstNul(item.caption)).toString());
         action->setCheckable(true);
         action->setChecked(item.checked);
         actions.push_back(action);
@@ -303,8 +305,9 @@ ListRows& QtToolkit::ListItems() {
 
 void QtToolkit::ComboAddItem(const std::u16string& text) {
     QComboBox* combo = m_impl->W().Combo1;
-    if (TraceOn()) TraceLine("combo " + std::to_string(combo->count()) + " " + TraceText(text));
-    combo->addItem(ShownText(text));
+    if (TraceOn())
+        TraceLine("combo " + std::to_string(combo->count()) + " " + ToUtf8(UpToFirstNul(text)));
+    combo->addItem(QStringView(UpToFirstNul(text)).toString());
 }
 
 void QtToolkit::ComboClear() {
@@ -344,8 +347,8 @@ void QtToolkit::SetComboListIndexQuietly(int index) {
 void QtToolkit::ComboInsertItem(int index, const std::u16string& text) {
     QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index > combo->count()) InvalidValue();
-    const QString shown = ShownText(text);
-    if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(shown));
+    const QString shown = QStringView(UpToFirstNul(text)).toString();
+    if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + shown.toStdString());
     const bool none = combo->currentIndex() < 0;
     combo->insertItem(index, shown);
     // Qt selects the first entry of an empty list by itself.
@@ -365,8 +368,8 @@ void QtToolkit::ComboRemoveItem(int index) {
 void QtToolkit::ComboSetItemText(int index, const std::u16string& text) {
     QComboBox* combo = m_impl->W().Combo1;
     if (index < 0 || index >= combo->count()) InvalidValue();
-    const QString shown = ShownText(text);
-    if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(shown));
+    const QString shown = QStringView(UpToFirstNul(text)).toString();
+    if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + shown.toStdString());
     combo->setItemText(index, shown);
 }
 
@@ -377,27 +380,27 @@ bool QtToolkit::ComboDroppedDown() const {
 void QtToolkit::SetCaption(Label label, const std::u16string& caption) {
     FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
-    const QString shown = ShownText(caption);
+    const QString shown = QStringView(UpToFirstNul(caption)).toString();
     if (TraceOn())
-        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(shown));
+        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + shown.toStdString());
     w.SetValueCaption(recv ? w.lblRecv : w.lblSent, shown);
 }
 
 void QtToolkit::SetToolTip(Label label, const std::u16string& tip) {
     FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
-    const QString shown = ShownText(tip);
+    const QString shown = QStringView(UpToFirstNul(tip)).toString();
     if (TraceOn()) {
         QString line = shown;
         line.replace(QLatin1Char('\n'), QStringLiteral(" | "));
-        TraceLine(std::string("tip ") + (recv ? "lblRecv " : "lblSent ") + TraceText(line));
+        TraceLine(std::string("tip ") + (recv ? "lblRecv " : "lblSent ") + line.toStdString());
     }
     (recv ? w.lblRecv : w.lblSent)->setToolTip(shown);
 }
 
 void QtToolkit::SetFormCaption(const std::u16string& caption) {
-    const QString shown = ShownText(caption);
-    if (TraceOn()) TraceLine("title " + TraceText(shown));
+    const QString shown = QStringView(UpToFirstNul(caption)).toString();
+    if (TraceOn()) TraceLine("title " + shown.toStdString());
     m_impl->W().setWindowTitle(shown);
 }
 

@@ -24,7 +24,7 @@ QIcon BlankIcon() {
 }
 
 std::string TipTrace(const QString& tip) {
-    return " tip " + TraceText(tip);
+    return " tip " + tip.toStdString();
 }
 
 }  // namespace

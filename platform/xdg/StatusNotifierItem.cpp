@@ -78,7 +78,7 @@ void StatusNotifierItem::setToolTip(const QString& tip) {
 }
 
 void StatusNotifierItem::SendTip() {
-    if (TraceOn()) TraceLine("tray tip sent " + TraceText(m_tip));
+    if (TraceOn()) TraceLine("tray tip sent " + m_tip.toStdString());
     emit NewToolTip();
 }
 
@@ -91,7 +91,7 @@ void StatusNotifierItem::show() {
     if (m_exported) return;
     if (!m_bus.registerService(m_service) || !m_bus.registerObject(kItemPath, this, kExported) ||
         !m_bus.registerObject(kMenuPath, &m_menu, kExported)) {
-        if (TraceOn()) TraceLine("tray sni refused cannot export " + TraceText(m_service));
+        if (TraceOn()) TraceLine("tray sni refused cannot export " + m_service.toStdString());
         m_bus.unregisterObject(kItemPath);
         m_bus.unregisterService(m_service);
         return;
@@ -114,14 +114,14 @@ void StatusNotifierItem::Register() {
         w->deleteLater();
         const QDBusPendingReply<> reply = *w;
         if (!reply.isError()) {
-            if (TraceOn()) TraceLine("tray shown sni " + TraceText(m_service));
+            if (TraceOn()) TraceLine("tray shown sni " + m_service.toStdString());
             return;
         }
         if (m_attempts < kAttempts) {
             m_retry.start();
             return;
         }
-        if (TraceOn()) TraceLine("tray sni refused " + TraceText(reply.error().message()));
+        if (TraceOn()) TraceLine("tray sni refused " + reply.error().message().toStdString());
     });
 }
 

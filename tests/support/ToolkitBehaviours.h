@@ -56,13 +56,13 @@ class FakeRig final : public Rig {
     void Bind(qm::FormHandlers& form) override { kit.Load(form); }
     int ShownRows() override { return static_cast<int>(kit.ShownCells().size()); }
     std::u16string ShownCell(int row, int column) override {
-        return column == 0 ? qm::fake::Shown(kit.rowTexts.at(row - 1))
+        return column == 0 ? std::u16string(UpToFirstNul(kit.rowTexts.at(row - 1)))
                            : kit.ShownCells().at(row - 1);
     }
     std::u16string ShownComboEntry(int index) override {
-        return qm::fake::Shown(kit.comboEntries.at(index));
+        return std::u16string(UpToFirstNul(kit.comboEntries.at(index)));
     }
-    std::u16string ShownTitle() override { return qm::fake::Shown(kit.formCaption); }
+    std::u16string ShownTitle() override { return std::u16string(UpToFirstNul(kit.formCaption)); }
     void OpenList() override { kit.UserOpensList(); }
     void PickFromOpenList(int index) override { kit.UserPicksFromOpenList(index); }
     void CloseList() override { kit.UserClosesList(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ToolkitTrace.h"
 
@@ -9,10 +10,9 @@ namespace qm::win {
 
 using trace::TraceLine;
 using trace::TraceOn;
-using trace::TraceText;
 
-// The part of a text that a control shows, as the wide string Windows takes.
-std::wstring ShownText(const std::u16string& text);
+// The wide string Windows takes, and back.
+std::wstring Wide(std::u16string_view text);
 std::u16string FromWide(const std::wstring& text);
 
 }  // namespace qm::win

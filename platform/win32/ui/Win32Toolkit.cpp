@@ -58,8 +58,8 @@ int ListViewRows::Count() const {
 
 void ListViewRows::SetSubItem(int row, const std::u16string& text) {
     if (!list || row < 1 || row > Count()) throw std::out_of_range("invalid index");
-    if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + TraceText(text));
-    window->SetCellText(row - 1, 1, ShownText(text));
+    if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + ToUtf8(UpToFirstNul(text)));
+    window->SetCellText(row - 1, 1, Wide(UpToFirstNul(text)));
 }
 
 FormWindow& Win32Toolkit::Impl::W() const {
@@ -120,15 +120,16 @@ NotificationArea& Win32Toolkit::Tray() const {
 }
 
 void Win32Toolkit::AddColumn(const std::u16string& header, float widthTwips) {
-    m_impl->W().AddColumn(ShownText(header), widthTwips);
+    m_impl->W().AddColumn(Wide(UpToFirstNul(header)), widthTwips);
     if (TraceOn())
         TraceLine("column " + std::to_string(static_cast<int>(widthTwips)) + " " +
-                  TraceText(header));
+                  ToUtf8(UpToFirstNul(header)));
 }
 
 void Win32Toolkit::AddRow(const std::u16string& text) {
-    m_impl->W().AddRow(ShownText(text));
-    if (TraceOn()) TraceLine("row " + std::to_string(m_impl->rows.Count()) + " " + TraceText(text));
+    m_impl->W().AddRow(Wide(UpToFirstNul(text)));
+    if (TraceOn())
+        TraceLine("row " + std::to_string(m_impl->rows.Count()) + " " + ToUtf8(UpToFirstNul(text)));
 }
 
 void Win32Toolkit::RemoveRow(int row) {
@@ -146,7 +147,7 @@ int Win32Toolkit::ListMenu(const std::vector<MenuItem>& items) {
     if (!menu) throw std::runtime_error("cannot create the menu");
     UINT id = 1;
     for (const MenuItem& item : items) {
-        const std::wstring caption = ShownText(item.caption);
+        const std::wstring caption = Wide(UpToFirstNul(item.caption));
         AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), id++,
                     caption.c_str());
     }
@@ -166,8 +167,9 @@ ListRows& Win32Toolkit::ListItems() {
 
 void Win32Toolkit::ComboAddItem(const std::u16string& text) {
     HWND combo = m_impl->Control(kIdCombo1);
-    if (TraceOn()) TraceLine("combo " + std::to_string(ComboListCount()) + " " + TraceText(text));
-    const std::wstring shown = ShownText(text);
+    if (TraceOn())
+        TraceLine("combo " + std::to_string(ComboListCount()) + " " + ToUtf8(UpToFirstNul(text)));
+    const std::wstring shown = Wide(UpToFirstNul(text));
     const LRESULT at =
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
     if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
@@ -217,9 +219,10 @@ void Win32Toolkit::SetComboListIndexQuietly(int index) {
 void Win32Toolkit::ComboInsertItem(int index, const std::u16string& text) {
     HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index > ComboListCount()) InvalidValue();
-    if (TraceOn()) TraceLine("combo insert " + std::to_string(index) + " " + TraceText(text));
+    if (TraceOn())
+        TraceLine("combo insert " + std::to_string(index) + " " + ToUtf8(UpToFirstNul(text)));
     const int selected = ComboListIndex();
-    const std::wstring shown = ShownText(text);
+    const std::wstring shown = Wide(UpToFirstNul(text));
     const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
                                     reinterpret_cast<LPARAM>(shown.c_str()));
     if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
@@ -240,10 +243,11 @@ void Win32Toolkit::ComboRemoveItem(int index) {
 void Win32Toolkit::ComboSetItemText(int index, const std::u16string& text) {
     HWND combo = m_impl->Control(kIdCombo1);
     if (index < 0 || index >= ComboListCount()) InvalidValue();
-    if (TraceOn()) TraceLine("combo text " + std::to_string(index) + " " + TraceText(text));
+    if (TraceOn())
+        TraceLine("combo text " + std::to_string(index) + " " + ToUtf8(UpToFirstNul(text)));
     // A combo box has no text change of its own: the entry is replaced in place.
     const int selected = ComboListIndex();
-    const std::wstring shown = ShownText(text);
+    const std::wstring shown = Wide(UpToFirstNul(text));
     SendMessageW(combo, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
     const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
                                     reinterpret_cast<LPARAM>(shown.c_str()));
@@ -259,25 +263,26 @@ void Win32Toolkit::SetCaption(Label label, const std::u16string& caption) {
     FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
     if (TraceOn())
-        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") + TraceText(caption));
-    w.SetValueCaption(recv ? kIdLblRecv : kIdLblSent, ShownText(caption));
+        TraceLine(std::string("caption ") + (recv ? "lblRecv " : "lblSent ") +
+                  ToUtf8(UpToFirstNul(caption)));
+    w.SetValueCaption(recv ? kIdLblRecv : kIdLblSent, Wide(UpToFirstNul(caption)));
 }
 
 void Win32Toolkit::SetToolTip(Label label, const std::u16string& tip) {
     FormWindow& w = m_impl->W();
     const bool recv = label == Label::lblRecv;
     if (TraceOn()) {
-        std::string line = TraceText(tip);
+        std::string line = ToUtf8(UpToFirstNul(tip));
         for (std::size_t at; (at = line.find('\n')) != std::string::npos;)
             line.replace(at, 1, " | ");
         TraceLine(std::string("tip ") + (recv ? "lblRecv " : "lblSent ") + line);
     }
-    w.SetLabelTip(recv ? kIdLblRecv : kIdLblSent, ShownText(tip));
+    w.SetLabelTip(recv ? kIdLblRecv : kIdLblSent, Wide(UpToFirstNul(tip)));
 }
 
 void Win32Toolkit::SetFormCaption(const std::u16string& caption) {
-    if (TraceOn()) TraceLine("title " + TraceText(caption));
-    SetWindowTextW(m_impl->Hwnd(), ShownText(caption).c_str());
+    if (TraceOn()) TraceLine("title " + ToUtf8(UpToFirstNul(caption)));
+    SetWindowTextW(m_impl->Hwnd(), Wide(UpToFirstNul(caption)).c_str());
 }
 
 void Win32Toolkit::SetImage1Picture(int n) {
