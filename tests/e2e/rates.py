@@ -24,7 +24,11 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True)
+parser.add_argument("--rows", type=int, required=True, help="the row table's size")
 args = parser.parse_args()
+# The rate rows follow the table's.
+RECEIVE_RATE_ROW, SEND_RATE_ROW = args.rows + 1, args.rows + 2
+SEND_RATE_ADDED = f"row {SEND_RATE_ROW} Send rate"
 
 
 def tx_bytes(ns, link):
@@ -102,6 +106,9 @@ class Run:
         wait_for(lambda: self.display.popup_menu() is None, 10, "the drop-down list closed")
         return i
 
+    def receive_rate(self):
+        return self.trace.snapshot()[0].get(RECEIVE_RATE_ROW, "")
+
     def exit(self):
         self.display.click_twips(self.window, *EXIT_BUTTON)
         code = self.program.wait_exit(10)
@@ -120,7 +127,7 @@ def measure(run, peer, unit_kind):
     for at in (1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5):
         time.sleep(max(0.0, start + at - time.monotonic()))
         cells, _, _, _ = run.trace.snapshot()
-        readings.append(cells.get(22, ""))
+        readings.append(cells.get(RECEIVE_RATE_ROW, ""))
     if at == 4.5:
         shoot(run.display, f"e2e-rates-{unit_kind}.png")
     out, _ = sender.communicate(timeout=20)
@@ -136,7 +143,7 @@ def measure(run, peer, unit_kind):
         if abs(value - sent) > 0.10 * sent:
             raise Failure(f"the receive rate row read {text!r} while {sent:.0f} B/s were sent")
     # Stopped: a second later the row reads nothing coming in.
-    run.program.expect(lambda: bytes_per_second(run.trace.snapshot()[0].get(22))[0] == 0, 5,
+    run.program.expect(lambda: bytes_per_second(run.receive_rate())[0] == 0, 5,
                        "the receive rate back at 0 after the traffic stopped")
     return sent, readings
 
@@ -154,10 +161,10 @@ def body(session):
     config = session.tmp("config-kept")
     conf = os.path.join(config, "quillmere", "quillmere.conf")
 
-    # Nothing asked for: the design's 21 rows, entry 0, no tips, nothing written.
+    # Nothing asked for: the table's rows, entry 0, no tips, nothing written.
     run = Run(session, ns, display, config, "first")
-    if len(run.rows()) != 21:
-        raise Failure(f"21 rows at start without settings, saw {len(run.rows())}")
+    if len(run.rows()) != args.rows:
+        raise Failure(f"{args.rows} rows at start without settings, saw {len(run.rows())}")
     if run.trace.has(lambda l: l.startswith(("tip ", "row remove", "list menu"))):
         raise Failure("the default start wrote what only the extras write")
     if os.path.exists(conf):
@@ -176,16 +183,16 @@ def body(session):
         wait_for(lambda: display.popup_menu() is None, 5, f"the menu from {keys} closed")
 
     mark = run.choose("r")
-    run.program.expect(lambda: run.trace.has(lambda l: l == "row 23 Send rate", mark), 5,
+    run.program.expect(lambda: run.trace.has(lambda l: l == SEND_RATE_ADDED, mark), 5,
                        "the rate rows after Show rates\n" + run.trace.tail())
-    if not run.trace.has(lambda l: l == "row 22 Receive rate", mark):
+    if not run.trace.has(lambda l: l == f"row {RECEIVE_RATE_ROW} Receive rate", mark):
         raise Failure("no Receive rate row")
     if "ShowRates=true" not in open(conf).read():
         raise Failure("Show rates was not written at once: " + open(conf).read())
 
     sent_bytes, in_bytes = measure(run, peer, "bytes")
     run.choose("b")
-    run.program.expect(lambda: run.trace.snapshot()[0].get(22, "").endswith("bit/s"), 5,
+    run.program.expect(lambda: run.receive_rate().endswith("bit/s"), 5,
                        "the rate in bits")
     sent_bits, in_bits = measure(run, peer, "bits")
     tips = [l for l in run.trace.since(0) if l.startswith("tip lblRecv")]
@@ -213,9 +220,9 @@ def body(session):
     lines = run.trace.since(0)
     if f"index {qr}" not in lines:
         raise Failure(f"the restart did not select entry {qr} (qr-a):\n{run.trace.tail(40)}")
-    if "row 23 Send rate" not in lines:
+    if SEND_RATE_ADDED not in lines:
         raise Failure("the restart has no rate rows")
-    run.program.expect(lambda: run.trace.snapshot()[0].get(22, "").endswith("bit/s"), 5,
+    run.program.expect(lambda: run.receive_rate().endswith("bit/s"), 5,
                        "the rate in bits after the restart")
     menu = run.open_menu("right click")
     shoot(display, "e2e-rates-restart-menu.png", menu)
@@ -233,7 +240,7 @@ def body(session):
     want = f"quillmere: ignoring settings file {conf}: it is not a settings file"
     if run.program.errors != [want]:
         raise Failure(f"wanted the one line {want!r}, saw {run.program.errors}")
-    if len(run.rows()) != 21 or "index 0" not in run.trace.since(0):
+    if len(run.rows()) != args.rows or "index 0" not in run.trace.since(0):
         raise Failure("a broken settings file did not give the design's start")
     run.choose("r")
     run.exit()
@@ -252,7 +259,7 @@ def body(session):
     os.remove(conf)
     run = Run(session, ns, display, config, "options", ["--interface", "qr-a", "--rates"])
     lines = run.trace.since(0)
-    if f"index {qr}" not in lines or "row 23 Send rate" not in lines or run.program.errors:
+    if f"index {qr}" not in lines or SEND_RATE_ADDED not in lines or run.program.errors:
         raise Failure(f"--interface qr-a --rates: {run.program.errors}\n{run.trace.tail(40)}")
     shoot(display, "e2e-rates-options.png")
     run.exit()

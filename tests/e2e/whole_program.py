@@ -29,6 +29,7 @@ parser.add_argument("--cmake", default="cmake")
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
 parser.add_argument("--host", default=os.environ.get("QM_TRAY_HOST", "tint2"))
+parser.add_argument("--rows", type=int, required=True, help="the row table's size")
 args = parser.parse_args()
 
 
@@ -82,20 +83,22 @@ def body(session):
                       log_path=os.path.join(args.logs, "e2e-whole-program.trace"))
     trace = program.trace
 
-    # The window with its 21 rows, filled by the first refresh before it shows.
+    # The window with its rows, filled by the first refresh before it shows.
     window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
                       f'a window "{WINDOW_TITLE}"\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 10, "the window viewable")
     lines = trace.since(0)
     rows = [l for l in lines if l.startswith("row ")]
-    if len(rows) != 21:
-        raise Failure(f"21 rows added, saw {len(rows)}")
+    if len(rows) != args.rows:
+        raise Failure(f"{args.rows} rows added, saw {len(rows)}")
     shown_at = lines.index("shown 1") if "shown 1" in lines else len(lines)
     first = {int(l.split()[1]) for l in lines[:shown_at] if l.startswith("cell ")}
-    if first != set(range(1, 22)):
-        raise Failure(f"cells written before the window showed: {sorted(first)}, wanted 1..21")
+    if first != set(range(1, args.rows + 1)):
+        raise Failure(f"cells written before the window showed: {sorted(first)}, "
+                      f"wanted 1..{args.rows}")
     combo_follows(program, ns, "at start")
-    log(f"window {window['id']} {window['w']}x{window['h']}, 21 rows, list {trace.snapshot()[2]}")
+    log(f"window {window['id']} {window['w']}x{window['h']}, {len(rows)} rows, "
+        f"list {trace.snapshot()[2]}")
 
     # Traffic across the pair moves the totals.
     mark = trace.count()

@@ -46,7 +46,11 @@ parser.add_argument("--wine", default="wine")
 parser.add_argument("--wineserver", default="wineserver")
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True)
+parser.add_argument("--rows", type=int, required=True, help="the row table's size")
 args = parser.parse_args()
+# The rate rows follow the table's.
+RECEIVE_RATE_ROW, SEND_RATE_ROW = args.rows + 1, args.rows + 2
+SEND_RATE_ADDED = f"row {SEND_RATE_ROW} Send rate"
 
 
 def rate(text):
@@ -127,6 +131,9 @@ class Run:
         self.display.screenshot(os.path.join(args.screenshots, name),
                                 (left, top, right - left, bottom - top))
 
+    def receive_rate(self):
+        return self.trace.snapshot()[0].get(RECEIVE_RATE_ROW, "")
+
     def exit(self):
         self.display.click_twips(self.window, *EXIT_BUTTON)
         try:
@@ -146,7 +153,7 @@ def measure(run, peer, kind):
     readings = []
     for at in (1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5):
         time.sleep(max(0.0, start + at - time.monotonic()))
-        readings.append(run.trace.snapshot()[0].get(22, ""))
+        readings.append(run.receive_rate())
     run.shoot(f"wine-rates-{kind}.png")
     seconds = float(sender.communicate(timeout=20)[0])
     sent = (tx_bytes(peer, "qx-b") - before) / seconds
@@ -193,8 +200,8 @@ def body(session):
         return r.stdout if r.returncode == 0 else ""
 
     run = Run(session, ns, env, display, "first")
-    if len([l for l in run.trace.since(0) if l.startswith("row ")]) != 21:
-        raise Failure("not the design's 21 rows without settings")
+    if len([l for l in run.trace.since(0) if l.startswith("row ")]) != args.rows:
+        raise Failure(f"not the table's {args.rows} rows without settings")
     _, _, combo, _ = run.trace.snapshot()
     qx = [e.split(":")[0] for e in combo].index("qx-a")
     run.display.click_in(run.window["id"], *run.point(COMBO), 1)
@@ -218,11 +225,11 @@ def body(session):
 
     mark = run.trace.count()
     run.choose("r")
-    run.program.expect(lambda: run.trace.has(lambda l: l == "row 23 Send rate", mark), 10,
+    run.program.expect(lambda: run.trace.has(lambda l: l == SEND_RATE_ADDED, mark), 10,
                        "the rate rows")
     sent_bytes, in_bytes = measure(run, peer, "bytes")
     run.choose("b")
-    run.program.expect(lambda: run.trace.snapshot()[0].get(22, "").endswith("bit/s"), 10,
+    run.program.expect(lambda: run.receive_rate().endswith("bit/s"), 10,
                        "the rate in bits")
     sent_bits, in_bits = measure(run, peer, "bits")
     run.choose("s")
@@ -238,9 +245,9 @@ def body(session):
 
     run = Run(session, ns, env, display, "restart")
     lines = run.trace.since(0)
-    if f"index {qx}" not in lines or "row 23 Send rate" not in lines:
+    if f"index {qx}" not in lines or SEND_RATE_ADDED not in lines:
         raise Failure(f"the restart is not on qx-a with the rate rows:\n{run.trace.tail(40)}")
-    run.program.expect(lambda: run.trace.snapshot()[0].get(22, "").endswith("bit/s"), 10,
+    run.program.expect(lambda: run.receive_rate().endswith("bit/s"), 10,
                        "the rate in bits after the restart")
     menu = run.open_menu("right click")
     run.shoot("wine-rates-restart-menu.png", menu)
@@ -253,7 +260,7 @@ def body(session):
                    env=env, capture_output=True, timeout=60)
     run = Run(session, ns, env, display, "options", ["--interface", "qx-a", "--rates"])
     lines = run.trace.since(0)
-    if f"index {qx}" not in lines or "row 23 Send rate" not in lines:
+    if f"index {qx}" not in lines or SEND_RATE_ADDED not in lines:
         raise Failure(f"--interface qx-a --rates:\n{run.trace.tail(40)}")
     run.exit()
     if registry():

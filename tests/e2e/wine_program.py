@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """quillmere.exe under Wine on a desktop of its own: Xvfb, openbox and tint2.
 
-The window shows its 21 rows, its tray icon docks in tint2 (Wine's XEmbed
+The window shows its rows, its tray icon docks in tint2 (Wine's XEmbed
 tray), "&Hide" unmaps the window, a left click on the icon brings it back,
 and the icon's menu item "&Exit" ends the program with code 0 and takes the
 icon away; so do "E&xit" by its key and the close box in two more runs. A scratch Wine prefix and its own wineserver, both gone at the end.
@@ -33,6 +33,7 @@ parser.add_argument("--wine", default="wine")
 parser.add_argument("--wineserver", default="wineserver")
 parser.add_argument("--screenshots", required=True)
 parser.add_argument("--logs", required=True, help="folder for the trace")
+parser.add_argument("--rows", type=int, required=True, help="the row table's size")
 args = parser.parse_args()
 
 
@@ -146,8 +147,8 @@ def body(session):
                             f'a window "{WINDOW_TITLE}"')
     lines = trace.since(0)
     rows = [l for l in lines if l.startswith("row ")]
-    if len(rows) != 21:
-        raise Failure(f"{len(rows)} rows, not 21: {rows}")
+    if len(rows) != args.rows:
+        raise Failure(f"{len(rows)} rows, not {args.rows}: {rows}")
     # The last change in the system's own text of the user's locale: a
     # four-digit year, where the locale-free text has two.
     last_change = [l for l in lines if l.startswith("cell 9 ")]
@@ -155,7 +156,7 @@ def body(session):
         raise Failure(f"the last change is not in the locale's own text: {last_change[:1]}")
     shown_at = lines.index("shown 1")
     first = {int(l.split()[1]) for l in lines[:shown_at] if l.startswith("cell ")}
-    if first != set(range(1, 22)):
+    if first != set(range(1, args.rows + 1)):
         raise Failure(f"cells written before the window showed: {sorted(first)}")
     tpp = 6480 / window["w"]
     log(f"window {window['w']}x{window['h']} ({tpp:g} twips per pixel), shown "

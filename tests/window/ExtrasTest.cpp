@@ -110,7 +110,9 @@ TEST_F(ExtrasTest, ShowRatesAddsTwoRowsBehindTheTwentyOneAndTakesThemAwayAgain) 
     EXPECT_EQ(toolkit.rowTexts.size(), static_cast<std::size_t>(kRowCount));
     EXPECT_EQ(settings->Flag(setting::kShowRates), false);
     const std::vector<std::string> tail(toolkit.log.end() - 3, toolkit.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"list menu", "row remove 23", "row remove 22"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"list menu", "row remove " + std::to_string(kSendRateRow),
+                                        "row remove " + std::to_string(kReceiveRateRow)}));
 }
 
 TEST_F(ExtrasTest, TheRateRowsGiveTheShownInterfacesBytesPerSecondOverTheLastSecond) {
@@ -193,8 +195,8 @@ TEST_F(ExtrasTest, OnlyRateCellsThatChangedAreWritten) {
     const std::size_t mark = LogSize();
     for (int i = 2; i <= 8; ++i) TickAt(i * 200, i * 1'000u, 0);
     for (const std::string& line : LogSince(mark)) {
-        EXPECT_NE(line, "cell 22");
-        EXPECT_NE(line, "cell 23");
+        EXPECT_NE(line, "cell " + std::to_string(kReceiveRateRow));
+        EXPECT_NE(line, "cell " + std::to_string(kSendRateRow));
         EXPECT_NE(line.rfind("tip", 0), 0u) << line;
     }
     // Faster in: the receive cell alone.

@@ -17,8 +17,9 @@ TEST(InterfaceRows, ShowEveryPropertyButTheDescriptionOnce) {
         shown.insert(row.property->name);
         labels.insert(row.label);
     }
-    EXPECT_EQ(shown.size(), 21u);
-    EXPECT_EQ(labels.size(), 21u);
+    EXPECT_EQ(shown.size(), kInterfaceProperties.size() - 1);
+    EXPECT_EQ(shown.size(), kInterfaceRows.size());
+    EXPECT_EQ(labels.size(), kInterfaceRows.size());
     EXPECT_EQ(shown.count("InterfaceDescription"), 0u);
     EXPECT_EQ(kInterfaceRows.front().label, u"Name of the interface");
     EXPECT_EQ(kInterfaceRows.back().label, u"Output queue length");
@@ -57,7 +58,7 @@ TEST(InterfaceRows, EachRowComparesAndWritesItsPropertysKind) {
         EXPECT_FALSE(RowText(row, current, *dates).empty()) << row;
     }
     EXPECT_THROW(RowDiffers(0, current, shown), std::out_of_range);
-    EXPECT_THROW(RowText(22, current, *dates), std::out_of_range);
+    EXPECT_THROW(RowText(kRowCount + 1, current, *dates), std::out_of_range);
 }
 
 }  // namespace

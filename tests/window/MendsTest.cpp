@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "InterfaceRows.h"
 #include "NamedCases.h"
 #include "WindowFixture.h"
 
@@ -187,7 +188,7 @@ TEST_F(WindowTest, StartsWithoutInterfacesAndPicksThemUpLater) {
     EXPECT_EQ(toolkit.comboEntries, Entries({u"Late card"}));
     EXPECT_EQ(toolkit.comboIndex, 0);
     EXPECT_EQ(CellText(1), u"eth9");
-    EXPECT_EQ(toolkit.cellWrites, 21);
+    EXPECT_EQ(toolkit.cellWrites, kRowCount);
     EXPECT_EQ(toolkit.TrayIcon(), 2);
 }
 
@@ -219,7 +220,7 @@ TEST_F(WindowTest, FirstRefreshWritesEveryRowEvenItsDefaults) {
     r.operStatus = 0;
     r.descr = "all zero";
     Start({r});
-    EXPECT_EQ(CellWriteCounts(), std::vector<int>(21, 1));
+    EXPECT_EQ(CellWriteCounts(), std::vector<int>(kRowCount, 1));
     EXPECT_EQ(CellText(2), u"0");
     EXPECT_EQ(CellText(3), u"0");
     EXPECT_EQ(CellText(4), u"0");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "InterfaceRows.h"
 #include "NamedCases.h"
 #include "TextCodec.h"
 #include "TimeZone.h"
@@ -180,13 +181,13 @@ TEST_F(WindowTest, AJitteringBootMomentRewritesNoDateAndASetClockRewritesItOnce)
 
     for (int i = 0; i < 300; ++i) toolkit.Tick();
     EXPECT_EQ(toolkit.cells.at(8).writes, writesAtStart);
-    EXPECT_EQ(toolkit.cellWrites, 21);
+    EXPECT_EQ(toolkit.cellWrites, kRowCount);
 
     // The wall clock set one hour ahead, then quiet again.
     clock->wall += 3600.0;
     for (int i = 0; i < 50; ++i) toolkit.Tick();
     EXPECT_EQ(toolkit.cells.at(8).writes, writesAtStart + 1);
-    EXPECT_EQ(toolkit.cellWrites, 22);
+    EXPECT_EQ(toolkit.cellWrites, kRowCount + 1);
     EXPECT_EQ(ToUtf8(first), "11/14/23 22:15:23");
     EXPECT_EQ(ToUtf8(CellText(9)), "11/14/23 23:15:23");
 }

@@ -57,7 +57,7 @@ TEST_F(WindowTest, FirstRefreshRunsInsideLoadBeforeTheWindowAppears) {
     std::size_t lastCell = 0, cells = 0;
     for (std::size_t i = 0; i < log.size(); ++i)
         if (log[i].rfind("cell ", 0) == 0) lastCell = i, ++cells;
-    EXPECT_EQ(cells, 21u);
+    EXPECT_EQ(cells, static_cast<std::size_t>(kRowCount));
     EXPECT_GT(lastCell, select);
     EXPECT_LT(lastCell, show);
     EXPECT_LT(Find(log, "picture 4"), show);

@@ -19,6 +19,7 @@
 #include "CellFit.h"
 #include "FakeIfTableSource.h"
 #include "FormWindow.h"
+#include "InterfaceRows.h"
 #include "PosixPlatform.h"
 #include "QtToolkit.h"
 #include "TestScreens.h"
@@ -78,7 +79,7 @@ class ValueFit : public ::testing::Test {
         toolkit.Load();
         window = toolkit.Window();
         list = window->lvInterfaceInfo;
-        ASSERT_EQ(list->topLevelItemCount(), 21);
+        ASSERT_EQ(list->topLevelItemCount(), qm::kRowCount);
         if (screen.screen->twipsPerPixel > 0) {
             ASSERT_DOUBLE_EQ(toolkit.TwipsPerPixelX(), screen.screen->twipsPerPixel);
         } else {
@@ -109,7 +110,7 @@ class ValueFit : public ::testing::Test {
 
 TEST_F(ValueFit, EveryCellShowsItsWholeTextOrCarriesItInItsTooltip) {
     int tipped = 0;
-    for (int row = 0; row < 21; ++row) {
+    for (int row = 0; row < qm::kRowCount; ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
         for (int column = 0; column < 2; ++column) {
             SCOPED_TRACE("row " + std::to_string(row + 1) + " column " +
