@@ -7,6 +7,7 @@
 #include "CIpHelper.h"
 #include "FakeIfTableSource.h"
 #include "IfTableLayout.h"
+#include "TableRows.h"
 #include "TextCodec.h"
 #include "TimeZone.h"
 
@@ -70,19 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowCounts, ::testing::Values(0, 1, 3, 39, 40, 3
                          [](const auto& info) { return "rows" + std::to_string(info.param); });
 
 TEST_F(Reader, OneRowFillsEveryProperty) {
-    Row r;
-    r.name = u"eth0";
-    r.index = 7;
-    r.type = 6;
-    r.mtu = 1500;
-    r.speed = 1000000000;
-    r.physAddr = {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16};
-    r.adminStatus = 1;
-    r.operStatus = 5;
-    r.inOctets = 11, r.inUcastPkts = 12, r.inNUcastPkts = 13, r.inDiscards = 14, r.inErrors = 15;
-    r.inUnknownProtos = 16, r.outOctets = 17, r.outUcastPkts = 18, r.outNUcastPkts = 19;
-    r.outDiscards = 20, r.outErrors = 21, r.outQLen = 22;
-    r.descr = "eth0 Intel Corporation 82540EM";
+    Row r = test::GigabitEthernet(7, u"eth0", "eth0 Intel Corporation 82540EM");
+    test::CountUp(r, 11, 17);
     source->Serve({r});
     auto i = helper.Interfaces()->Item(1);
     EXPECT_EQ(i->InterfaceName().size(), 256u);  // the NULs behind the name belong to it

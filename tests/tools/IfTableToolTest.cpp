@@ -24,6 +24,7 @@
 #include "IfTableLayout.h"
 #include "ImageFile.h"
 #include "RunTool.h"
+#include "TableRows.h"
 
 namespace {
 
@@ -85,21 +86,10 @@ const std::string kOddDescription = "\xEF\xBF\xBDt\xEF\xBF\xBD x";
 #endif
 
 std::vector<Row> SomeRows() {
-    Row eth;
-    eth.name = u"eth0";
-    eth.index = 2;
-    eth.type = 6;
-    eth.mtu = 1500;
-    eth.speed = 1000000000;
-    eth.physAddr = {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16};
-    eth.adminStatus = 1;
-    eth.operStatus = 5;
+    Row eth = qm::test::GigabitEthernet(2, u"eth0", "eth0: Ethernet");
     eth.lastChange = 12345;  // 123.45 s after up-time 0
-    eth.inOctets = 4294967295u, eth.inUcastPkts = 11, eth.inNUcastPkts = 12, eth.inDiscards = 13,
-    eth.inErrors = 14, eth.inUnknownProtos = 15;
-    eth.outOctets = 21, eth.outUcastPkts = 22, eth.outNUcastPkts = 23, eth.outDiscards = 24,
-    eth.outErrors = 25, eth.outQLen = 26;
-    eth.descr = "eth0: Ethernet";
+    qm::test::CountUp(eth, 10, 21);
+    eth.inOctets = 4294967295u;
 
     Row lo;
     lo.name = u"lo";

@@ -9,6 +9,7 @@
 
 #include "FakeIfTableSource.h"
 #include "RunTool.h"
+#include "TableRows.h"
 
 namespace {
 
@@ -35,15 +36,10 @@ class JsonAndWatch : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     static std::vector<Row> Rows() {
-        Row eth;
-        eth.name = u"eth0\u0085";
-        eth.index = 2;
-        eth.speed = 1000000000;
-        eth.physAddr = {0x00, 0x0A, 0x95, 0x9D, 0x68, 0x16};
+        Row eth = qm::test::GigabitEthernet(2, u"eth0\u0085", "eth0: \"quoted\" \\ and\ttab\x7f");
         eth.lastChange = 12345;
         eth.inOctets = 4294967295u;
         eth.outOctets = 21;
-        eth.descr = "eth0: \"quoted\" \\ and\ttab\x7f";
         Row lo;
         lo.name = u"lo";
         lo.index = 1;

@@ -22,6 +22,7 @@
 #include "InterfaceRows.h"
 #include "PosixPlatform.h"
 #include "QtToolkit.h"
+#include "TableRows.h"
 #include "TestScreens.h"
 #include "frmInterfaces.h"
 
@@ -59,9 +60,8 @@ qm::fake::Row WidestRow() {
     r.adminStatus = 3;  // "Testing"
     r.operStatus = 0;   // "Non operational"
     r.lastChange = 0;
+    qm::test::SetCounters(r, 4294967295u);
     r.inOctets = r.outOctets = 3888888888u;
-    r.inUcastPkts = r.inNUcastPkts = r.inDiscards = r.inErrors = r.inUnknownProtos = 4294967295u;
-    r.outUcastPkts = r.outNUcastPkts = r.outDiscards = r.outErrors = r.outQLen = 4294967295u;
     r.index = 7;
     r.descr = "wlx001122334455: Intel Corporation Wi-Fi 6 AX201";
     return r;
