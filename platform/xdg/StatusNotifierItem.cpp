@@ -28,10 +28,25 @@ constexpr QDBusConnection::RegisterOptions kExported =
     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
     QDBusConnection::ExportAllProperties | QDBusConnection::ExportAdaptors;
 
-std::int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+class SteadyTimerClock final : public PacerClock {
+  public:
+    SteadyTimerClock() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_due(); });
+    }
+    std::int64_t NowMs() const override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void CallAfter(std::int64_t waitMs, std::function<void()> due) override {
+        m_due = std::move(due);
+        m_timer.start(static_cast<int>(waitMs));
+    }
+
+  private:
+    QTimer m_timer;
+    std::function<void()> m_due;
+};
 
 QString NextService() {
     static int serial = 0;
@@ -42,14 +57,18 @@ QString NextService() {
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus)
-    : m_bus(std::move(bus)), m_service(NextService()), m_gate(m_bus), m_menu(listener, m_gate) {
+std::unique_ptr<PacerClock> StatusNotifierItem::SteadyClock() {
+    return std::make_unique<SteadyTimerClock>();
+}
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, std::unique_ptr<PacerClock> clock)
+    : m_bus(std::move(bus)),
+      m_service(NextService()),
+      m_gate(m_bus),
+      m_menu(listener, m_gate),
+      m_clock(std::move(clock)) {
     sni::RegisterTypes();
     new GatedProperties(this, *this, m_gate);
-    m_tipHold.setSingleShot(true);
-    connect(&m_tipHold, &QTimer::timeout, this, [this] {
-        if (m_pacer.Flush(NowMs())) SendTip();
-    });
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &StatusNotifierItem::Register);
@@ -70,11 +89,14 @@ void StatusNotifierItem::setIcon(const QIcon& icon) {
 void StatusNotifierItem::setToolTip(const QString& tip) {
     m_tip = tip;
     if (!m_exported) return;
-    const TipPacer::Decision d = m_pacer.Changed(NowMs());
-    if (d.step == TipPacer::Step::SendNow)
+    const TipPacer::Decision d = m_pacer.Changed(m_clock->NowMs());
+    if (d.step == TipPacer::Step::SendNow) {
         SendTip();
-    else if (d.step == TipPacer::Step::HoldThenFlush)
-        m_tipHold.start(static_cast<int>(d.waitMs));
+    } else if (d.step == TipPacer::Step::HoldThenFlush) {
+        m_clock->CallAfter(d.waitMs, [this] {
+            if (m_pacer.Flush(m_clock->NowMs())) SendTip();
+        });
+    }
 }
 
 void StatusNotifierItem::SendTip() {
@@ -99,7 +121,7 @@ void StatusNotifierItem::show() {
     m_exported = true;
     GatedIntrospection::Add(this, *this, m_gate, m_bus, kItemPath);
     m_menu.Exported(m_bus, kMenuPath);
-    m_pacer.Changed(NowMs());  // the first read of the tip is the host's own
+    m_pacer.Changed(m_clock->NowMs());  // the first read of the tip is the host's own
     Register();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
@@ -46,7 +48,12 @@ class StatusNotifierItem final : public QObject, public ITrayIcon, protected QDB
   public:
     static constexpr int kTipPeriodMs = 1000;
 
-    explicit StatusNotifierItem(QDBusConnection bus);
+    // The steady clock and a Qt timer.
+    static std::unique_ptr<PacerClock> SteadyClock();
+
+    // The tip is paced by clock.
+    explicit StatusNotifierItem(QDBusConnection bus,
+                                std::unique_ptr<PacerClock> clock = SteadyClock());
     ~StatusNotifierItem() override;
 
     void setIcon(const QIcon& icon) override;
@@ -93,8 +100,8 @@ class StatusNotifierItem final : public QObject, public ITrayIcon, protected QDB
     DBusMenu m_menu;
     sni::Pixmaps m_pixmaps;
     QString m_tip;
+    std::unique_ptr<PacerClock> m_clock;
     TipPacer m_pacer{kTipPeriodMs};
-    QTimer m_tipHold;
     QTimer m_retry;
 };
 

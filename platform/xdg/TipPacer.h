@@ -1,8 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace qm::qt {
+
+// Where a paced item reads the time and waits for the end of a hold: the
+// steady clock and a timer in the program; tests move a clock of their own.
+class PacerClock {
+  public:
+    virtual ~PacerClock() = default;
+    virtual std::int64_t NowMs() const = 0;
+    // Calls due once, waitMs from now; a call still waiting is replaced.
+    virtual void CallAfter(std::int64_t waitMs, std::function<void()> due) = 0;
+};
 
 // Tray hosts that restart their tooltip on every change of the tip never show
 // it while the tip changes several times a second. The pacer lets at most one

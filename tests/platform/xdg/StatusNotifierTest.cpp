@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "NotifyIconData.h"
 #include "RecordingForm.h"
 #include "SniTypes.h"
+#include "StatusNotifierItem.h"
 #include "TipPacer.h"
 #include "TrayHosts.h"
 #include "TrayListener.h"
@@ -38,6 +40,7 @@
 namespace {
 
 using qm::qt::NotificationArea;
+using qm::qt::StatusNotifierItem;
 using qm::qt::TipPacer;
 using qm::test::SpinFor;
 using qm::test::SpinUntil;
@@ -589,6 +592,39 @@ TEST_F(StatusNotifier, ActivationAndTheMenuReachTheWindowAsItsClicks) {
     EXPECT_EQ(listener.events, std::vector<std::string>{"callback 512 1 514"});
 }
 
+// The time as the test sets it, for the items' clocks: a hold ends when the
+// test moves the time past it.
+struct SteppedTime {
+    std::int64_t nowMs = 0;
+    std::int64_t dueAtMs = 0;
+    std::function<void()> due;
+
+    void Advance(std::int64_t ms) {
+        const std::int64_t until = nowMs + ms;
+        while (due && dueAtMs <= until) {
+            nowMs = dueAtMs;
+            std::function<void()> call = std::move(due);
+            due = nullptr;
+            call();
+        }
+        nowMs = until;
+    }
+};
+
+class SteppedClock final : public qm::qt::PacerClock {
+  public:
+    explicit SteppedClock(std::shared_ptr<SteppedTime> time) : m_time(std::move(time)) {}
+    ~SteppedClock() override { m_time->due = nullptr; }  // the item's hold goes with it
+    std::int64_t NowMs() const override { return m_time->nowMs; }
+    void CallAfter(std::int64_t waitMs, std::function<void()> due) override {
+        m_time->dueAtMs = m_time->nowMs + waitMs;
+        m_time->due = std::move(due);
+    }
+
+  private:
+    std::shared_ptr<SteppedTime> m_time;
+};
+
 // Counts the item's NewToolTip signals as a host sees them.
 class TipCounter : public QObject {
     Q_OBJECT
@@ -599,24 +635,42 @@ class TipCounter : public QObject {
 };
 
 TEST_F(StatusNotifier, TipChangesGoOutAtMostOnceASecondAndTheLatestLast) {
+    auto time = std::make_shared<SteppedTime>();
+    area->SetIconFactory([time](qm::qt::TrayKind kind) -> std::unique_ptr<qm::qt::ITrayIcon> {
+        if (kind != qm::qt::TrayKind::StatusNotifier) return nullptr;
+        return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus(),
+                                                    std::make_unique<SteppedClock>(time));
+    });
     StartWatcher();
     ASSERT_NE(Add(4, "Bytes received: 0 Bytes sent: 0"), 0);
     ASSERT_TRUE(Registered(1));
     TipCounter tips;
     ASSERT_TRUE(watcherBus->connect(watcher->registrations.back().service, "/StatusNotifierItem",
                                     kItemInterface, "NewToolTip", &tips, SLOT(NewToolTip())));
-    SpinFor(1100);  // past the first read, which the host makes at registration
+    // The item's signals go out before its answer to a later call: once the
+    // answer is back, they have reached the host's connection.
+    auto hostHasSeenAll = [&] {
+        Property("Status");
+        QCoreApplication::processEvents();
+    };
+    time->Advance(1100);  // past the first read, which the host makes at registration
 
     for (int i = 1; i <= 5; ++i)
         ASSERT_NE(Modify(4, "Bytes received: " + std::to_string(i) + " Bytes sent: 0"), 0);
-    SpinFor(200);
+    hostHasSeenAll();
     EXPECT_EQ(tips.count, 1) << "a change a second late, or every change sent";
     sni::ToolTip tip;
     Property("ToolTip").value<QDBusArgument>() >> tip;
     EXPECT_EQ(tip.title, "Bytes received: 5 Bytes sent: 0") << "the property lags the tip";
 
-    ASSERT_TRUE(SpinUntil([&] { return tips.count == 2; }, 1500)) << "the latest tip never sent";
-    SpinFor(1200);
+    time->Advance(StatusNotifierItem::kTipPeriodMs - 1);
+    hostHasSeenAll();
+    EXPECT_EQ(tips.count, 1) << "the latest tip sent before the second was over";
+    time->Advance(1);
+    hostHasSeenAll();
+    ASSERT_EQ(tips.count, 2) << "the latest tip never sent";
+    time->Advance(1200);
+    hostHasSeenAll();
     EXPECT_EQ(tips.count, 2) << "a signal with no change";
 }
 
