@@ -83,20 +83,46 @@ def design_title(display, trace):
     wait_for(lambda: display.window(WINDOW_TITLE), 5, f'a window titled "{WINDOW_TITLE}"')
 
 
-def socket_refused(session):
+def start(session, tag, trace_name, refusal):
+    """The program on a namespace with a veth pair, netlink refused as the
+    shim's variables say, and the message boxes watched."""
     require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
-    ns = Namespace(session, "refuse")
+    ns = Namespace(session, tag)
     ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
-    gate = os.path.join(session.tmp("gate"), "refuse")
-    open(gate, "w").close()
-
     display = Display(session, args.host)
     program = Program(session, ns, [args.program], display,
-                      extra_env={"LD_PRELOAD": args.deny, "QM_DENY_NETLINK_WHILE": gate},
-                      log_path=os.path.join(args.logs, "e2e-refusing-kernel.trace"))
-    trace = program.trace
+                      extra_env={"LD_PRELOAD": args.deny, **refusal},
+                      log_path=os.path.join(args.logs, f"e2e-refusing-{trace_name}.trace"))
     watch = BoxWatch(display)
     session.cleanups.append(watch.close)
+    return ns, display, program, program.trace, watch
+
+
+def hide_and_restore(display, window, trace):
+    """While reads fail, "&Hide" hides the window and the icon brings it back."""
+    mark = trace.count()
+    display.click_twips(window, *HIDE_BUTTON)
+    wait_for(lambda: trace.has(lambda l: l == "shown 0", mark), 5,
+             "the window hidden by &Hide while reads fail\n" + trace.tail())
+    icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
+    display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
+    wait_for(lambda: display.viewable(window["id"]), 5,
+             "the window back from the tray while reads fail\n" + trace.tail())
+
+
+def ends_without_a_box(display, program, watch, tag):
+    """The design's window after a refusal that passed: no box, E&xit ends it."""
+    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
+    if watch.seen:
+        raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
+    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+
+
+def socket_refused(session):
+    gate = os.path.join(session.tmp("gate"), "refuse")
+    open(gate, "w").close()
+    ns, display, program, trace, watch = start(session, "refuse", "kernel",
+                                               {"QM_DENY_NETLINK_WHILE": gate})
 
     box = program.expect(watch.open_box, 20, f'a message box titled "{BOX_TITLE}"\n' + trace.tail())
     time.sleep(0.3)
@@ -141,16 +167,7 @@ def socket_refused(session):
 
 
 def enobufs_at_start(session, refusal, tag):
-    require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
-    ns = Namespace(session, tag)
-    ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
-    display = Display(session, args.host)
-    program = Program(session, ns, [args.program], display,
-                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": refusal},
-                      log_path=os.path.join(args.logs, f"e2e-refusing-{tag}.trace"))
-    trace = program.trace
-    watch = BoxWatch(display)
-    session.cleanups.append(watch.close)
+    ns, display, program, trace, watch = start(session, tag, tag, {"QM_NETLINK_REFUSE": refusal})
 
     window = program.expect(lambda: display.window(FAILING_TITLE), 20,
                             f'the window "{FAILING_TITLE}"\n' + trace.tail())
@@ -162,14 +179,7 @@ def enobufs_at_start(session, refusal, tag):
 
     if refusal == "enobufs":
         # Refused for good: the window still answers, and ends on E&xit.
-        mark = trace.count()
-        display.click_twips(window, *HIDE_BUTTON)
-        wait_for(lambda: trace.has(lambda l: l == "shown 0", mark), 5,
-                 "the window hidden by &Hide while reads fail\n" + trace.tail())
-        icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
-        display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
-        wait_for(lambda: display.viewable(window["id"]), 5,
-                 "the window back from the tray while reads fail\n" + trace.tail())
+        hide_and_restore(display, window, trace)
         time.sleep(2.0)
         if trace.snapshot()[2] or trace.title != FAILING_TITLE or watch.seen:
             raise Failure(f"refused for good: list {trace.snapshot()[2]}, title "
@@ -187,26 +197,14 @@ def enobufs_at_start(session, refusal, tag):
     cells, _, _, index = trace.snapshot()
     if cells.get(1) != kernel[0] or index != 0:
         raise Failure(f'cell 1 shows "{cells.get(1)}" at entry {index}, wanted "{kernel[0]}" at 0')
-    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
-    if watch.seen:
-        raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
-    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+    ends_without_a_box(display, program, watch, tag)
     log("no box; list filled; E&xit: exit code 0")
 
 
 def refused_while_running(session, refusal, tag):
-    require(["Xvfb", "openbox", args.host, "xdotool", "xwininfo", "xprop", "import"])
-    ns = Namespace(session, tag)
-    ns.ip("link", "add", "qe-x", "type", "veth", "peer", "name", "qe-y")
     gate = os.path.join(session.tmp("gate"), "refuse")
-    display = Display(session, args.host)
-    program = Program(session, ns, [args.program], display,
-                      extra_env={"LD_PRELOAD": args.deny, "QM_NETLINK_REFUSE": refusal,
-                                 "QM_DENY_NETLINK_WHILE": gate},
-                      log_path=os.path.join(args.logs, f"e2e-refusing-{tag}.trace"))
-    trace = program.trace
-    watch = BoxWatch(display)
-    session.cleanups.append(watch.close)
+    ns, display, program, trace, watch = start(
+        session, tag, tag, {"QM_NETLINK_REFUSE": refusal, "QM_DENY_NETLINK_WHILE": gate})
     window = program.expect(lambda: display.window(WINDOW_TITLE), 20,
                             f'the window "{WINDOW_TITLE}"\n' + trace.tail())
     wait_for(lambda: display.viewable(window["id"]), 5, "the window viewable")
@@ -227,20 +225,19 @@ def refused_while_running(session, refusal, tag):
     if index != 1 or cells.get(1) != target:
         raise Failure(f'cell 1 shows "{cells.get(1)}" at entry {index}, wanted "{target}" at 1')
 
+    def still_chosen():
+        cells, _, now_entries, index = trace.snapshot()
+        if now_entries != entries or index != 1 or cells.get(1) != target:
+            raise Failure(f"after the refusal the list is {now_entries} at {index}, cell 1 "
+                          f'"{cells.get(1)}"; wanted {entries} at 1, "{target}"')
+
     mark = trace.count()
     open(gate, "w").close()
     wait_for(lambda: trace.title == FAILING_TITLE, 5,
              f'the title "{FAILING_TITLE}" once reads fail\n' + trace.tail())
     shoot(display, FAILING_TITLE, f"e2e-refused-{tag}.png")
-    # The window answers while refused: "&Hide" hides it, the icon brings it back.
-    hide_mark = trace.count()
-    display.click_twips(window, *HIDE_BUTTON)
-    wait_for(lambda: trace.has(lambda l: l == "shown 0", hide_mark), 5,
-             "the window hidden by &Hide while reads fail\n" + trace.tail())
-    icon = wait_for(display.tray_icon, 10, "our icon in the notification area")
-    display.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2, 1)
-    wait_for(lambda: display.viewable(window["id"]), 5,
-             "the window back from the tray while reads fail\n" + trace.tail())
+    # The window answers while refused.
+    hide_and_restore(display, window, trace)
     time.sleep(2.0)
     if not program.running():
         raise Failure(f"the program ended while refused, with {program.proc.returncode}")
@@ -251,10 +248,7 @@ def refused_while_running(session, refusal, tag):
                or (l.startswith("cell 1 ") and l != f"cell 1 {target}")]
     if changed:
         raise Failure(f"the list or the choice changed while refused: {changed[:5]}")
-    cells, _, now_entries, index = trace.snapshot()
-    if now_entries != entries or index != 1 or cells.get(1) != target:
-        raise Failure(f"after the refusal the list is {now_entries} at {index}, cell 1 "
-                      f'"{cells.get(1)}"; wanted {entries} at 1, "{target}"')
+    still_chosen()
     flips = sum(l.startswith("title ") for l in trace.since(mark))
     log(f"refused ({refusal}): title says so, {flips} title changes, the window answers, "
         "list and choice kept")
@@ -262,14 +256,8 @@ def refused_while_running(session, refusal, tag):
     os.unlink(gate)
     design_title(display, trace)
     program.refreshes_after(trace.count(), 5, 10)
-    cells, _, now_entries, index = trace.snapshot()
-    if now_entries != entries or index != 1 or cells.get(1) != target:
-        raise Failure(f"after the refusal the list is {now_entries} at {index}, cell 1 "
-                      f'"{cells.get(1)}"; wanted {entries} at 1, "{target}"')
-    shoot(display, WINDOW_TITLE, f"e2e-refused-{tag}-over.png")
-    if watch.seen:
-        raise Failure(f"{len(watch.seen)} message boxes shown for a passing refusal")
-    program.exit_cleanly(display, display.window(WINDOW_TITLE))
+    still_chosen()
+    ends_without_a_box(display, program, watch, tag)
     log("lifted: design title, same choice; E&xit: exit code 0")
 
 

@@ -8,7 +8,6 @@ the registry through a restart."""
 import argparse
 import glob
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -16,29 +15,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (EXIT_BUTTON, WINDOW_TITLE, Display, Failure, Namespace, Skip,  # noqa: E402
-                     TracedProcess, log, main, require, wait_for)
-
-SENDER = """
-import socket, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-payload, per_second, seconds = b"q" * 1000, 1000, 5.0
-start, sent = time.monotonic(), 0
-while True:
-    now = time.monotonic() - start
-    if now >= seconds:
-        break
-    while sent < int(now * per_second) + 1:
-        s.sendto(payload, ("10.216.0.1", 9))
-        sent += 1
-    time.sleep(0.002)
-print(time.monotonic() - start)
-"""
+                     TracedProcess, bytes_per_second, log, main, paced_sender, require,
+                     wait_for)
 
 COMBO = (240, 360, 4695, 315)
 LIST = (240, 1080, 4695, 4935)
 WINE_FONTS = "/usr/share/wine/fonts"
-UNITS = {"B/s": 1, "kB/s": 1e3, "MB/s": 1e6, "GB/s": 1e9,
-         "bit/s": 1 / 8, "kbit/s": 1e3 / 8, "Mbit/s": 1e6 / 8, "Gbit/s": 1e9 / 8}
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True, help="quillmere.exe")
@@ -51,13 +33,6 @@ args = parser.parse_args()
 # The rate rows follow the table's.
 RECEIVE_RATE_ROW, SEND_RATE_ROW = args.rows + 1, args.rows + 2
 SEND_RATE_ADDED = f"row {SEND_RATE_ROW} Send rate"
-
-
-def rate(text):
-    m = re.fullmatch(r"(\d+(?:\.\d+)?) (\S+)", text or "")
-    if not m or m.group(2) not in UNITS:
-        raise Failure(f"not a rate: {text!r}")
-    return float(m.group(1)) * UNITS[m.group(2)], m.group(2)
 
 
 def tx_bytes(ns, link):
@@ -147,7 +122,7 @@ class Run:
 
 def measure(run, peer, kind):
     before = tx_bytes(peer, "qx-b")
-    sender = subprocess.Popen(peer.exec_argv([sys.executable, "-c", SENDER]),
+    sender = subprocess.Popen(peer.exec_argv(paced_sender("10.216.0.1", 5)),
                               stdout=subprocess.PIPE, text=True)
     start = time.monotonic()
     readings = []
@@ -159,7 +134,7 @@ def measure(run, peer, kind):
     sent = (tx_bytes(peer, "qx-b") - before) / seconds
     log(f"sent {sent:.0f} B/s; the receive rate row read {readings}")
     for text in readings:
-        value, unit = rate(text)
+        value, unit = bytes_per_second(text)
         if (unit in ("B/s", "kB/s", "MB/s", "GB/s")) != (kind == "bytes"):
             raise Failure(f"{text!r} is not in {kind}")
         if abs(value - sent) > 0.10 * sent:
