@@ -15,8 +15,6 @@
 #include "Artwork.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
-#include "NotificationArea.h"
-#include "NotifyIconData.h"
 #include "SystemMetrics.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
@@ -24,6 +22,7 @@
 namespace {
 
 using qm::WindowState;
+using qm::test::AddTrayIcon;
 using qm::test::PumpFor;
 using qm::test::PumpUntil;
 using qm::test::RecordingForm;
@@ -32,19 +31,7 @@ using qm::win::FromHandle32;
 class Toolkit : public ::testing::Test {
   protected:
     HWND Window() const { return FromHandle32<HWND>(kit.hWnd()); }
-    // The icon of the window's start-up, added to a shell that takes it, so
-    // that the shell's callbacks are the icon's.
-    void AddIcon() {
-        kit.Tray().SetShellCall([](DWORD, NOTIFYICONDATAA*) { return TRUE; });
-        qm::NotifyIconData nid;
-        nid.cbSize = qm::shell::kRecordSize;
-        nid.hWnd = kit.hWnd();
-        nid.uID = 1;
-        nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
-        nid.uCallbackMessage = 512;
-        nid.hIcon = kit.ImageList1IconHandle(1);
-        ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
-    }
+    void AddIcon() { ASSERT_EQ(AddTrayIcon(kit, 1), 1); }
     qm::win::Win32Toolkit kit;
     RecordingForm form;
 };
@@ -114,18 +101,12 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
     kit.Create(form);
     kit.Load();
     std::vector<HICON> shown;
-    kit.Tray().SetShellCall([&shown](DWORD, NOTIFYICONDATAA* nid) {
-        shown.push_back(nid->hIcon);
-        return TRUE;
-    });
-    qm::NotifyIconData nid;
-    nid.cbSize = qm::shell::kRecordSize;
-    nid.hWnd = kit.hWnd();
-    nid.uID = 1;
-    nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
-    nid.uCallbackMessage = 512;
-    nid.hIcon = kit.ImageList1IconHandle(3);
-    ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
+    ASSERT_EQ(AddTrayIcon(kit, 3,
+                          [&shown](DWORD, NOTIFYICONDATAA* nid) {
+                              shown.push_back(nid->hIcon);
+                              return TRUE;
+                          }),
+              1);
     const auto width = [](HICON icon) {
         ICONINFO info{};
         GetIconInfo(icon, &info);

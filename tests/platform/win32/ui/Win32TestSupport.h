@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "NotificationArea.h"
+#include "NotifyIconData.h"
 #include "RecordingForm.h"
 #include "Toolkit.h"
+#include "Win32Toolkit.h"
 
 namespace qm::test {
 
@@ -49,6 +52,23 @@ inline std::wstring ListCellText(HWND list, int row, int column) {
     item.cchTextMax = 512;
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return text;
+}
+
+// The icon of the window's start-up, with picture (1-based), added to a shell
+// that answers as answer does (by default, one that takes it), so that the
+// shell's callbacks are the icon's. What Shell_NotifyIconA returned.
+inline int AddTrayIcon(
+    win::Win32Toolkit& kit, int picture,
+    win::NotificationArea::ShellCall answer = [](DWORD, NOTIFYICONDATAA*) { return TRUE; }) {
+    kit.Tray().SetShellCall(std::move(answer));
+    NotifyIconData nid;
+    nid.cbSize = shell::kRecordSize;
+    nid.hWnd = kit.hWnd();
+    nid.uID = 1;
+    nid.uFlags = shell::kNifMessage | shell::kNifIcon | shell::kNifTip;
+    nid.uCallbackMessage = 512;
+    nid.hIcon = kit.ImageList1IconHandle(picture);
+    return kit.Shell_NotifyIconA(shell::kNimAdd, nid.Encode().data());
 }
 
 }  // namespace qm::test
