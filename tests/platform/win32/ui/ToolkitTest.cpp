@@ -23,6 +23,7 @@ namespace {
 
 using qm::WindowState;
 using qm::test::AddTrayIcon;
+using qm::test::IconWidth;
 using qm::test::PumpFor;
 using qm::test::PumpUntil;
 using qm::test::RecordingForm;
@@ -107,15 +108,6 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
                               return TRUE;
                           }),
               1);
-    const auto width = [](HICON icon) {
-        ICONINFO info{};
-        GetIconInfo(icon, &info);
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-        return static_cast<int>(bitmap.bmWidth);
-    };
     const UINT dpi = qm::win::DpiOf(Window()) == 192 ? 96 : 192;
     RECT suggested{10, 10, 500, 500};
     SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
@@ -124,10 +116,10 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
     const auto icon = [this](WPARAM which) {
         return reinterpret_cast<HICON>(SendMessageW(Window(), WM_GETICON, which, 0));
     };
-    EXPECT_EQ(width(icon(ICON_SMALL)), small);
-    EXPECT_EQ(width(icon(ICON_BIG)), qm::win::MetricAt(SM_CXICON, dpi));
+    EXPECT_EQ(IconWidth(icon(ICON_SMALL)), small);
+    EXPECT_EQ(IconWidth(icon(ICON_BIG)), qm::win::MetricAt(SM_CXICON, dpi));
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(width(shown[1]), small);
+    EXPECT_EQ(IconWidth(shown[1]), small);
     EXPECT_NE(shown[1], shown[0]);
     // The picture stays the same.
     EXPECT_EQ(kit.ImageList1IconHandle(3), qm::win::ToHandle32(shown[1]));

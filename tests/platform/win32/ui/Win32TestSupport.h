@@ -54,6 +54,17 @@ inline std::wstring ListCellText(HWND list, int row, int column) {
     return text;
 }
 
+// An icon's width in pixels, as its bitmap holds it.
+inline int IconWidth(HICON icon) {
+    ICONINFO info{};
+    GetIconInfo(icon, &info);
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return static_cast<int>(bitmap.bmWidth);
+}
+
 // The icon of the window's start-up, with picture (1-based), added to a shell
 // that answers as answer does (by default, one that takes it), so that the
 // shell's callbacks are the icon's. What Shell_NotifyIconA returned.
