@@ -185,17 +185,7 @@ TEST_F(Toolkit, AHiddenMinimizedWindowComesBackInNormalState) {
 
 // Chooses the menu's item by its access key once the menu is open.
 void CALLBACK PressWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
-    static int tries = 0;
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    if (!menu && ++tries < 50) return;
-    KillTimer(nullptr, id);
-    tries = 0;
-    if (!menu) {
-        EndMenu();
-        return;
-    }
-    PostMessageW(menu, WM_KEYDOWN, 'E', 1);
-    PostMessageW(menu, WM_CHAR, 'e', 1);
+    if (HWND menu = qm::test::OpenMenuOnTick(id)) qm::test::PressInMenu(menu, L'e');
 }
 
 TEST_F(Toolkit, ThePopupMenuRunsTheChosenItemBeforeItReturns) {

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cwctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,6 +41,25 @@ inline bool PumpUntil(const std::function<bool()>& cond, int boundMs = 5000) {
         PumpFor(10);
     }
     return true;
+}
+
+// For a timer that waits for a pop-up menu: the menu's window once it is
+// open, the timer then stopped; null before. A menu that has not opened after
+// 50 ticks never will: the timer stops and the menu mode ends.
+inline HWND OpenMenuOnTick(UINT_PTR timer) {
+    static int tries = 0;
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu && ++tries < 50) return nullptr;
+    KillTimer(nullptr, timer);
+    tries = 0;
+    if (!menu) EndMenu();
+    return menu;
+}
+
+// Chooses an open menu's item by its access key.
+inline void PressInMenu(HWND menu, wchar_t key) {
+    PostMessageW(menu, WM_KEYDOWN, static_cast<WPARAM>(std::towupper(key)), 1);
+    PostMessageW(menu, WM_CHAR, key, 1);
 }
 
 // The text a report-view list shows in a cell (row from 0), as the control
