@@ -4,7 +4,7 @@
 # tests' folders of the same line.
 if(WIN32)
   set(QM_PLATFORMS win32)
-  set(QM_PLATFORM_TESTS win32 win32ui win32window)
+  set(QM_PLATFORM_TESTS win32 win32/ui win32/window)
 elseif(QM_BUILD_GUI)
   set(QM_PLATFORMS posix linux qt xdg)
   set(QM_PLATFORM_TESTS posix linux qt xdg)

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "CellFit.h"
 #include "Design.h"
+#include "DesignFonts.h"
+#include "DialogFocus.h"
+#include "DpiLayout.h"
+#include "PictureBox.h"
+#include "Tips.h"
 
 // frmInterfaces as its design lays it out, in pixels of the screen it is on:
 // the top-level window and its controls, with the design's fonts. The frames
@@ -75,7 +81,7 @@ class FormWindow {
     // font, one a line; empty when every cell shows its whole text.
     std::wstring RowTip(int row) const;
     // The tooltip that shows a row's tip while the pointer rests on it.
-    HWND CellTips() const { return m_tips; }
+    HWND CellTips() const { return m_rowTip.Window(); }
     // A value label keeps its design place and grows to the right when its
     // caption needs more room than the design gives.
     void SetValueCaption(ControlId label, const std::wstring& caption);
@@ -83,7 +89,7 @@ class FormWindow {
     // with '\n', the empty text shows none. The tip control is made when the
     // first tip is given.
     void SetLabelTip(ControlId label, const std::wstring& tip);
-    HWND LabelTips() const { return m_labelTips; }
+    HWND LabelTips() const { return m_labelTips.Window(); }
     // Where a menu asked for from the keyboard opens over the list: below
     // its focused row, or at its top-left corner; in screen pixels.
     POINT ListMenuPoint() const;
@@ -107,57 +113,19 @@ class FormWindow {
     // Places, sizes and fonts for dpi; at creation and when the window moves to
     // a screen of another resolution.
     void Layout(UINT dpi);
-    void MakeFonts();
-    void FreeFonts();
-    void PlaceControl(ControlId id, const design::Twips& frame, const design::Twips& place);
-    void SizeToCaption(ControlId id);
-    void SizeComboField();
-    // A value label at its design place, as wide as its caption needs up to
-    // its frame's edge.
-    void SizeValueLabel(ControlId id);
-    void DrawImage1(const DRAWITEMSTRUCT& item) const;
-    // The room a column leaves the text, as the list's own autosizing pads it.
-    void MeasureCellPadding();
-    // text: what the cell holds now.
-    void FitCell(int row, int column, const std::wstring& text);
-    void FitCells();
-    std::wstring CellText(int row, int column) const;
-    LRESULT ListNotification(NMHDR& header);
-    static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
+    void SetFonts();
+    void PlaceControls();
 
     Handler m_handler;
     HWND m_hwnd = nullptr;
     UINT m_dpi = 96;
-    HFONT m_tahoma = nullptr;
-    HFONT m_frameFont = nullptr;
-    HFONT m_defaultFont = nullptr;
-    const Artwork* m_artwork = nullptr;
-    int m_picture = 2;  // the design's first picture
+    DesignFonts m_fonts;
     std::vector<double> m_columnTwips;
-    HWND m_focus = nullptr;
-
-    // Narrower faces of m_tahoma, widest first; made with the fonts per screen.
-    std::vector<HFONT> m_narrowFonts;
-    // What each column adds to a text's width before the list cuts it.
-    int m_cellPadding[2] = {0, 0};
-    // Per row and column: the index into m_narrowFonts (-1: the list's font),
-    // and whether even the narrowest one cuts the text.
-    struct CellFit {
-        int font = -1;
-        bool cut = false;
-    };
-    std::vector<std::vector<CellFit>> m_fits;
-    HWND m_tips = nullptr;
-    HWND m_labelTips = nullptr;
-    std::wstring m_tipText;
-    int m_tipRow = -1;
+    CellFits m_cells{m_fonts};
+    ListRowTip m_rowTip;
+    ValueLabelTips m_labelTips;
+    PictureBox m_image1;
+    DialogFocus m_focus;
 };
-
-// A caption's size in a label's font, as the label draws it.
-SIZE CaptionSize(HWND label, const std::wstring& caption);
-
-// The resolution of the screen a window is on, in dots per inch.
-UINT DpiOf(HWND hwnd);
 
 }  // namespace qm::win

@@ -15,8 +15,6 @@
 #include "Artwork.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
-#include "NotificationArea.h"
-#include "NotifyIconData.h"
 #include "SystemMetrics.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
@@ -24,6 +22,8 @@
 namespace {
 
 using qm::WindowState;
+using qm::test::AddTrayIcon;
+using qm::test::IconWidth;
 using qm::test::PumpFor;
 using qm::test::PumpUntil;
 using qm::test::RecordingForm;
@@ -32,19 +32,7 @@ using qm::win::FromHandle32;
 class Toolkit : public ::testing::Test {
   protected:
     HWND Window() const { return FromHandle32<HWND>(kit.hWnd()); }
-    // The icon of the window's start-up, added to a shell that takes it, so
-    // that the shell's callbacks are the icon's.
-    void AddIcon() {
-        kit.Tray().SetShellCall([](DWORD, NOTIFYICONDATAA*) { return TRUE; });
-        qm::NotifyIconData nid;
-        nid.cbSize = qm::shell::kRecordSize;
-        nid.hWnd = kit.hWnd();
-        nid.uID = 1;
-        nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
-        nid.uCallbackMessage = 512;
-        nid.hIcon = kit.ImageList1IconHandle(1);
-        ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
-    }
+    void AddIcon() { ASSERT_EQ(AddTrayIcon(kit, 1), 1); }
     qm::win::Win32Toolkit kit;
     RecordingForm form;
 };
@@ -114,27 +102,12 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
     kit.Create(form);
     kit.Load();
     std::vector<HICON> shown;
-    kit.Tray().SetShellCall([&shown](DWORD, NOTIFYICONDATAA* nid) {
-        shown.push_back(nid->hIcon);
-        return TRUE;
-    });
-    qm::NotifyIconData nid;
-    nid.cbSize = qm::shell::kRecordSize;
-    nid.hWnd = kit.hWnd();
-    nid.uID = 1;
-    nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
-    nid.uCallbackMessage = 512;
-    nid.hIcon = kit.ImageList1IconHandle(3);
-    ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
-    const auto width = [](HICON icon) {
-        ICONINFO info{};
-        GetIconInfo(icon, &info);
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-        return static_cast<int>(bitmap.bmWidth);
-    };
+    ASSERT_EQ(AddTrayIcon(kit, 3,
+                          [&shown](DWORD, NOTIFYICONDATAA* nid) {
+                              shown.push_back(nid->hIcon);
+                              return TRUE;
+                          }),
+              1);
     const UINT dpi = qm::win::DpiOf(Window()) == 192 ? 96 : 192;
     RECT suggested{10, 10, 500, 500};
     SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
@@ -143,10 +116,10 @@ TEST_F(Toolkit, AMoveToAScreenOfAnotherResolutionReloadsTheIcons) {
     const auto icon = [this](WPARAM which) {
         return reinterpret_cast<HICON>(SendMessageW(Window(), WM_GETICON, which, 0));
     };
-    EXPECT_EQ(width(icon(ICON_SMALL)), small);
-    EXPECT_EQ(width(icon(ICON_BIG)), qm::win::MetricAt(SM_CXICON, dpi));
+    EXPECT_EQ(IconWidth(icon(ICON_SMALL)), small);
+    EXPECT_EQ(IconWidth(icon(ICON_BIG)), qm::win::MetricAt(SM_CXICON, dpi));
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(width(shown[1]), small);
+    EXPECT_EQ(IconWidth(shown[1]), small);
     EXPECT_NE(shown[1], shown[0]);
     // The picture stays the same.
     EXPECT_EQ(kit.ImageList1IconHandle(3), qm::win::ToHandle32(shown[1]));
@@ -212,17 +185,7 @@ TEST_F(Toolkit, AHiddenMinimizedWindowComesBackInNormalState) {
 
 // Chooses the menu's item by its access key once the menu is open.
 void CALLBACK PressWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
-    static int tries = 0;
-    HWND menu = FindWindowW(L"#32768", nullptr);
-    if (!menu && ++tries < 50) return;
-    KillTimer(nullptr, id);
-    tries = 0;
-    if (!menu) {
-        EndMenu();
-        return;
-    }
-    PostMessageW(menu, WM_KEYDOWN, 'E', 1);
-    PostMessageW(menu, WM_CHAR, 'e', 1);
+    if (HWND menu = qm::test::OpenMenuOnTick(id)) qm::test::PressInMenu(menu, L'e');
 }
 
 TEST_F(Toolkit, ThePopupMenuRunsTheChosenItemBeforeItReturns) {

@@ -29,15 +29,8 @@ std::vector<MenuSeen> g_seen;
 wchar_t g_press = 0;
 
 void CALLBACK PickWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
-    static int tries = 0;
-    HWND window = FindWindowW(L"#32768", nullptr);
-    if (!window && ++tries < 50) return;
-    KillTimer(nullptr, id);
-    tries = 0;
-    if (!window) {
-        EndMenu();
-        return;
-    }
+    HWND window = qm::test::OpenMenuOnTick(id);
+    if (!window) return;
     MenuSeen seen;
     HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
     for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
@@ -55,8 +48,7 @@ void CALLBACK PickWhenOpen(HWND, UINT, UINT_PTR id, DWORD) {
         PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
         return;
     }
-    PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(towupper(g_press)), 1);
-    PostMessageW(window, WM_CHAR, g_press, 1);
+    qm::test::PressInMenu(window, g_press);
 }
 
 class ListMenu : public ::testing::Test {

@@ -10,8 +10,6 @@
 #include <thread>
 
 #include "Artwork.h"
-#include "NotificationArea.h"
-#include "NotifyIconData.h"
 #include "RecordingForm.h"
 #include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
@@ -43,15 +41,7 @@ TEST(Pointer, ADragAlongTheTopRowRaisesNoTrayEventWhileTheIconsCallbackDoes) {
     kit.Load();
     kit.Show();
     HWND w = qm::win::FromHandle32<HWND>(kit.hWnd());
-    kit.Tray().SetShellCall([](DWORD, NOTIFYICONDATAA*) { return TRUE; });
-    qm::NotifyIconData nid;
-    nid.cbSize = qm::shell::kRecordSize;
-    nid.hWnd = kit.hWnd();
-    nid.uID = 1;
-    nid.uFlags = qm::shell::kNifMessage | qm::shell::kNifIcon | qm::shell::kNifTip;
-    nid.uCallbackMessage = 512;
-    nid.hIcon = kit.ImageList1IconHandle(1);
-    ASSERT_EQ(kit.Shell_NotifyIconA(qm::shell::kNimAdd, nid.Encode().data()), 1);
+    ASSERT_EQ(qm::test::AddTrayIcon(kit, 1), 1);
     // As wide as a window at 144 dpi and more, whatever this screen's.
     SetWindowPos(w, HWND_TOPMOST, 0, 0, 700, 400, SWP_SHOWWINDOW);
     SetForegroundWindow(w);

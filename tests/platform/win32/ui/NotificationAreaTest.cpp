@@ -13,6 +13,7 @@
 #include "LittleEndian.h"
 #include "NotifyIconData.h"
 #include "SystemMetrics.h"
+#include "Win32TestSupport.h"
 #include "Win32Toolkit.h"
 
 namespace {
@@ -223,22 +224,15 @@ TEST_F(Area, OnlyTheAddedIconsMouseMessagesAreCallbacks) {
 
 TEST(Artwork, IconsAreReloadedAtTheSizesOfAnotherScreen) {
     qm::win::Artwork artwork(GetModuleHandleW(nullptr), 96);
-    const auto size = [](HICON icon) {
-        ICONINFO info{};
-        GetIconInfo(icon, &info);
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-        return bitmap.bmWidth;
-    };
     for (UINT dpi : {96u, 144u, 192u, 96u}) {
         SCOPED_TRACE(dpi);
         artwork.SetDpi(dpi);
         EXPECT_EQ(artwork.Dpi(), dpi);
-        EXPECT_EQ(size(artwork.TrayIcon(1)), qm::win::MetricAt(SM_CXSMICON, dpi));
-        EXPECT_EQ(size(artwork.WindowIcon(true)), qm::win::MetricAt(SM_CXSMICON, dpi));
-        EXPECT_EQ(size(artwork.WindowIcon(false)), qm::win::MetricAt(SM_CXICON, dpi));
+        EXPECT_EQ(qm::test::IconWidth(artwork.TrayIcon(1)), qm::win::MetricAt(SM_CXSMICON, dpi));
+        EXPECT_EQ(qm::test::IconWidth(artwork.WindowIcon(true)),
+                  qm::win::MetricAt(SM_CXSMICON, dpi));
+        EXPECT_EQ(qm::test::IconWidth(artwork.WindowIcon(false)),
+                  qm::win::MetricAt(SM_CXICON, dpi));
     }
 }
 

@@ -22,7 +22,8 @@
 namespace {
 
 using namespace qm::win;
-using namespace qm::win::design;
+using qm::design::ToPixels;
+using qm::design::Twips;
 
 UINT Wanted() {
     const char* v = std::getenv("QM_DPI");
@@ -76,17 +77,28 @@ struct Place {
     Twips place;
 };
 
+// The design table, in twips, relative to each control's container.
 constexpr Twips kWindow{0, 0, 0, 0};
+constexpr Twips kFrame1{120, 120, 4935, 615};
+constexpr Twips kFrame2{120, 840, 4935, 5295};
+constexpr Twips kFrame3{120, 6240, 4935, 855};
 
 const Place kPlaces[] = {
-    {"cmdHide", kIdCmdHide, kWindow, kCmdHide},
-    {"cmdExit", kIdCmdExit, kWindow, kCmdExit},
+    {"cmdHide", kIdCmdHide, kWindow, {5160, 240, 1215, 375}},
+    {"cmdExit", kIdCmdExit, kWindow, {5160, 720, 1215, 375}},
     {"Frame1", kIdFrame1, kWindow, kFrame1},
     {"Frame2", kIdFrame2, kWindow, kFrame2},
     {"Frame3", kIdFrame3, kWindow, kFrame3},
-    {"lvInterfaceInfo", kIdLvInterfaceInfo, kFrame2, kLvInterfaceInfo},
-    {"Image1", kIdImage1, kFrame3, kImage1},
+    {"lvInterfaceInfo", kIdLvInterfaceInfo, kFrame2, {120, 240, 4695, 4935}},
+    {"Image1", kIdImage1, kFrame3, {240, 240, 480, 480}},
 };
+const Place kCombo1{"Combo1", kIdCombo1, kFrame1, {120, 240, 4695, 315}};
+// Labels that size themselves, and value labels that may grow to the right:
+// their corner is the design's.
+const Place kLabel1{"Label1", kIdLabel1, kFrame3, {1800, 240, 1125, 195}};
+const Place kLabel2{"Label2", kIdLabel2, kFrame3, {1800, 480, 825, 195}};
+const Place kLblRecv{"lblRecv", kIdLblRecv, kFrame3, {3000, 240, 975, 255}};
+const Place kLblSent{"lblSent", kIdLblSent, kFrame3, {3000, 480, 975, 255}};
 
 TEST_F(Design, EveryControlSitsAtItsDesignPlace) {
     for (const Place& p : kPlaces) {
@@ -102,8 +114,7 @@ TEST_F(Design, EveryControlSitsAtItsDesignPlace) {
 // They keep their place and grow to the right when the font needs more room
 // for "000 000 000" than the design gives.
 TEST_F(Design, TheTotalsSitAtTheirPlaceAtLeastTheirDesignWidth) {
-    for (const Place& p : {Place{"lblRecv", kIdLblRecv, kFrame3, kLblRecv},
-                           Place{"lblSent", kIdLblSent, kFrame3, kLblSent}}) {
+    for (const Place& p : {kLblRecv, kLblSent}) {
         SCOPED_TRACE(p.name);
         HWND h = Control(p.id);
         const RECT r = PlaceInClient(h);
@@ -121,17 +132,17 @@ TEST_F(Design, TheTotalsSitAtTheirPlaceAtLeastTheirDesignWidth) {
 
 TEST_F(Design, TheDropDownListHasItsPlaceAndItsFontsHeight) {
     const RECT r = PlaceInClient(Control(kIdCombo1));
-    EXPECT_EQ(r.left, Px(kFrame1.left + kCombo1.left));
-    EXPECT_EQ(r.top, Px(kFrame1.top + kCombo1.top));
-    EXPECT_EQ(r.right - r.left, Px(kCombo1.width));
+    EXPECT_EQ(r.left, Px(kCombo1.frame.left + kCombo1.place.left));
+    EXPECT_EQ(r.top, Px(kCombo1.frame.top + kCombo1.place.top));
+    EXPECT_EQ(r.right - r.left, Px(kCombo1.place.width));
     // The closed field is as high as its font makes it, near the design's height.
-    EXPECT_NEAR(r.bottom - r.top, Px(kCombo1.height), Px(kCombo1.height) * 0.2);
+    EXPECT_NEAR(r.bottom - r.top, Px(kCombo1.place.height), Px(kCombo1.place.height) * 0.2);
     EXPECT_EQ(GetWindowLongW(Control(kIdCombo1), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
 }
 
 TEST_F(Design, TheClosedDropDownListIsTheDesignsHeightExactly) {
     const RECT r = PlaceInClient(Control(kIdCombo1));
-    EXPECT_EQ(r.bottom - r.top, Px(kCombo1.height));
+    EXPECT_EQ(r.bottom - r.top, Px(kCombo1.place.height));
 }
 
 // Windows 7 and 8.1 give the system's metrics and message font at the
@@ -167,8 +178,7 @@ TEST_F(Design, TheSelfSizingLabelsStartAtTheirPlaceAndFitTheirCaptions) {
         Place label;
         Twips value;  // the total beside it, which the caption must leave clear
     };
-    for (const auto& [p, value] : {Self{{"Label1", kIdLabel1, kFrame3, kLabel1}, kLblRecv},
-                                   Self{{"Label2", kIdLabel2, kFrame3, kLabel2}, kLblSent}}) {
+    for (const auto& [p, value] : {Self{kLabel1, kLblRecv.place}, Self{kLabel2, kLblSent.place}}) {
         SCOPED_TRACE(p.name);
         HWND h = Control(p.id);
         const RECT r = PlaceInClient(h);
@@ -191,8 +201,8 @@ TEST_F(Design, TheClientAreaIsTheDesignsAndTheBorderIsFixedWithoutMaximize) {
     HWND w = kit.Window()->Window();
     RECT client;
     GetClientRect(w, &client);
-    EXPECT_EQ(client.right, Px(kClientWidth));
-    EXPECT_EQ(client.bottom, Px(kClientHeight));
+    EXPECT_EQ(client.right, Px(6480));
+    EXPECT_EQ(client.bottom, Px(7245));
     const LONG style = GetWindowLongW(w, GWL_STYLE);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -249,7 +259,7 @@ TEST_F(Design, CaptionsAndFontsAreTheDesigns) {
         {kIdCombo1, L"", L"Tahoma", false, DEFAULT_CHARSET},
         {kIdLvInterfaceInfo, L"", L"Tahoma", false, DEFAULT_CHARSET},
     };
-    const LONG height = -static_cast<LONG>(std::lround(kFontPoints * Wanted() / 72.0));
+    const LONG height = -static_cast<LONG>(std::lround(8.25 * Wanted() / 72.0));
     for (const Expect& e : expects) {
         HWND h = Control(e.id);
         SCOPED_TRACE(GetDlgCtrlID(h));
@@ -310,8 +320,8 @@ TEST_F(Design, TheListsColumnsAreTheirTwipsWideInReportView) {
 TEST_F(Design, ALongTotalWidensItsLabelToTheRightWithinTheFrame) {
     kit.SetCaption(qm::Label::lblRecv, u"4 294 967 295 000");
     const RECT r = PlaceInClient(Control(kIdLblRecv));
-    EXPECT_EQ(r.left, Px(kFrame3.left + kLblRecv.left));
-    EXPECT_GT(r.right - r.left, Px(kLblRecv.width));
+    EXPECT_EQ(r.left, Px(kFrame3.left + kLblRecv.place.left));
+    EXPECT_GT(r.right - r.left, Px(kLblRecv.place.width));
     EXPECT_LE(r.right, Px(kFrame3.left + kFrame3.width - 120));
 }
 
