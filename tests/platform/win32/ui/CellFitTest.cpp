@@ -18,6 +18,7 @@
 #include "Design.h"
 #include "FakeIfTableSource.h"
 #include "FormWindow.h"
+#include "InterfaceRows.h"
 #include "OleDate.h"
 #include "Win32Platform.h"
 #include "Win32Screenshot.h"
@@ -121,7 +122,7 @@ class CellFit : public ::testing::Test {
         kit.Load();
         window = kit.Window();
         list = window->Control(qm::win::kIdLvInterfaceInfo);
-        ASSERT_EQ(kit.ListItems().Count(), 21);
+        ASSERT_EQ(kit.ListItems().Count(), qm::kRowCount);
         kit.ListItems().SetSubItem(kLongRow, kLong);
         ASSERT_EQ(Cell(0, 1), Wide(kWineName));
         const std::u16string date =
@@ -215,7 +216,7 @@ class CellFit : public ::testing::Test {
         const LOGFONTW own = LogFont(ListFont());
         int narrowed = 0, tipped = 0;
         Paint();
-        for (int row = 0; row < 21; ++row) {
+        for (int row = 0; row < qm::kRowCount; ++row) {
             std::wstring tip;
             for (int column = 0; column < 2; ++column) {
                 SCOPED_TRACE("row " + std::to_string(row + 1) + " column " +
