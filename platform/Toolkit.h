@@ -65,9 +65,7 @@ class IToolkit {
 
     // Combo1: a pure drop-down list, entries shown up to their first NUL, never sorted.
     virtual void ComboAddItem(const std::u16string& text) = 0;
-    virtual void ComboClear() = 0;
     virtual int ComboListCount() const = 0;
-    virtual std::u16string ComboItemText(int index) const = 0;
     // -1 when nothing is selected.
     virtual int ComboListIndex() const = 0;
     // Raises Combo1_Click before it returns. An index without an entry throws

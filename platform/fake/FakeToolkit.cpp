@@ -156,13 +156,6 @@ void FakeToolkit::ComboAddItem(const std::u16string& text) {
     ComboChanged("combo add");
 }
 
-void FakeToolkit::ComboClear() {
-    comboEntries.clear();
-    comboIndex = -1;
-    ++comboClears;
-    ComboChanged("combo clear");
-}
-
 void FakeToolkit::ComboInsertItem(int index, const std::u16string& text) {
     if (index < 0 || index > ComboListCount()) InvalidValue();
     comboEntries.insert(comboEntries.begin() + index, text);
@@ -192,11 +185,6 @@ bool FakeToolkit::ComboDroppedDown() const {
 
 int FakeToolkit::ComboListCount() const {
     return static_cast<int>(comboEntries.size());
-}
-
-std::u16string FakeToolkit::ComboItemText(int index) const {
-    if (index < 0 || index >= ComboListCount()) InvalidValue();
-    return std::u16string(UpToFirstNul(comboEntries[static_cast<std::size_t>(index)]));
 }
 
 int FakeToolkit::ComboListIndex() const {

@@ -82,7 +82,6 @@ class FakeToolkit final : public IToolkit {
     std::vector<Cell> cells;  // second cell of row n at n - 1
     std::vector<std::u16string> comboEntries;
     int comboIndex = -1;
-    int comboClears = 0;
     bool comboDroppedDown = false;
     // Changes to the entries made while the list was open.
     int comboChangesWhileOpen = 0;
@@ -105,7 +104,7 @@ class FakeToolkit final : public IToolkit {
     std::vector<std::vector<MenuItem>> listMenus;
     std::u16string recvTip, sentTip;
     // One line per call, in order: "column", "row", "cell <n>", "combo add",
-    // "combo clear", "combo insert <n>", "combo remove <n>", "combo text <n>",
+    // "combo insert <n>", "combo remove <n>", "combo text <n>",
     // "index <n>", "index <n> quiet", "caption", "title", "picture <n>",
     // "show", "hide", "refresh", "state <n>", "foreground", "popup",
     // "shell <dwMessage>", "unload", "row remove <n>", "list menu",
@@ -129,9 +128,7 @@ class FakeToolkit final : public IToolkit {
     void RemoveRow(int row) override;
     int ListMenu(const std::vector<MenuItem>& items) override;
     void ComboAddItem(const std::u16string& text) override;
-    void ComboClear() override;
     int ComboListCount() const override;
-    std::u16string ComboItemText(int index) const override;
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;

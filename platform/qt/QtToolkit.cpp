@@ -310,19 +310,8 @@ void QtToolkit::ComboAddItem(const std::u16string& text) {
     combo->addItem(QStringView(UpToFirstNul(text)).toString());
 }
 
-void QtToolkit::ComboClear() {
-    if (TraceOn()) TraceLine("combo clear");
-    m_impl->W().Combo1->clear();
-}
-
 int QtToolkit::ComboListCount() const {
     return m_impl->W().Combo1->count();
-}
-
-std::u16string QtToolkit::ComboItemText(int index) const {
-    QComboBox* combo = m_impl->W().Combo1;
-    if (index < 0 || index >= combo->count()) InvalidValue();
-    return combo->itemText(index).toStdU16String();
 }
 
 int QtToolkit::ComboListIndex() const {

@@ -15,10 +15,9 @@
 //   column <width twips> <header>       row <n> <text>
 //   cell <row> <text>                    caption lblRecv|lblSent <text>
 //   picture <n>                          combo <entry index> <text>
-//   combo clear                          index <n> | index <n> quiet
+//   index <n> | index <n> quiet          index <n> chosen
 //   combo insert <index> <text>          combo remove <index>
-//   combo text <index> <text>            index <n> chosen
-//   title <text>
+//   combo text <index> <text>            title <text>
 //   shown 1 | shown 0                    state 0 | state 1
 //   refresh                              foreground <1|0>
 //   popup | popup skipped                unload
@@ -68,9 +67,7 @@ class QtToolkit final : public IToolkit {
     int ListMenu(const std::vector<MenuItem>& items) override;
 
     void ComboAddItem(const std::u16string& text) override;
-    void ComboClear() override;
     int ComboListCount() const override;
-    std::u16string ComboItemText(int index) const override;
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;

@@ -99,10 +99,6 @@ class Churn:
         self.elapsed = time.monotonic() - start
 
 
-def trace_count(trace, line):
-    return sum(l == line for l in trace.since(0))
-
-
 def check_shown_name(line, trace):
     """At the end of each shown refresh: cell 1 names the selected entry's interface."""
     if not line.startswith("caption lblRecv") or 1 not in trace.cells:
@@ -166,7 +162,7 @@ def body(session):
     elapsed = churn.elapsed
     log(f"churn: {churn.issued} operations in {churn.batches} batches over {elapsed:.1f} s "
         f"({churn.issued / elapsed:.0f}/s), {churn.failed} refused by the kernel; "
-        f"{picks} picks in the list, {trace_count(trace, 'combo clear')} list rebuilds seen, "
+        f"{picks} picks in the list, "
         f"{sum(l.startswith('combo ') for l in trace.since(0))} entry changes")
 
     # Settle: the kernel's links, then more refreshes, then the list must match.

@@ -130,9 +130,7 @@ def body(session):
         worker.join(10)
     if churn.error:
         raise Failure(f"the churn itself failed: {churn.error}")
-    clears = sum(l == "combo clear" for l in trace.since(0))
-    log(f"{right} of {args.picks} picks right; {churn.ops} link operations; "
-        f"{clears} list rebuilds")
+    log(f"{right} of {args.picks} picks right; {churn.ops} link operations")
     if wrong:
         raise Failure(f"{len(wrong)} picks went wrong: {wrong[:5]}")
     program.exit_cleanly(display, window)

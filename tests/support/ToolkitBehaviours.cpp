@@ -54,16 +54,6 @@ const std::vector<Behaviour> kBehaviours = {
      },
      {"before set 2", "refused: invalid property value", "after set", "index 0"}},
 
-    {"AClearedListRefusesItsOldIndex",
-     [](Steps& s) {
-         s.Entries({u"lo"});
-         s.kit.SetComboListIndexQuietly(0);
-         s.kit.ComboClear();
-         s.Index();
-         s.Set(0);
-     },
-     {"index -1", "before set 0", "refused: invalid property value", "after set"}},
-
     {"RowsKeepTheirInsertionOrder",
      [](Steps& s) {
          s.Columns();

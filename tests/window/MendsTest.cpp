@@ -79,8 +79,9 @@ TEST_F(WindowTest, ARenamedDescriptionRenewsItsEntry) {
 
 TEST_F(WindowTest, AnUnchangedTableLeavesTheListAlone) {
     Start({Nic(2, "Ethernet card"), Nic(3, "Wireless card")});
+    const std::size_t from = LogSize();
     for (int i = 0; i < 3; ++i) toolkit.Tick();
-    EXPECT_EQ(toolkit.comboClears, 0);
+    for (const std::string& line : LogSince(from)) EXPECT_NE(line.rfind("combo ", 0), 0u) << line;
 }
 
 // The guard and the table shrinking between the two reads.

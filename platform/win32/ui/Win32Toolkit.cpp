@@ -175,24 +175,8 @@ void Win32Toolkit::ComboAddItem(const std::u16string& text) {
     if (at == CB_ERR || at == CB_ERRSPACE) throw std::runtime_error("cannot add an entry");
 }
 
-void Win32Toolkit::ComboClear() {
-    if (TraceOn()) TraceLine("combo clear");
-    SendMessageW(m_impl->Control(kIdCombo1), CB_RESETCONTENT, 0, 0);
-}
-
 int Win32Toolkit::ComboListCount() const {
     return static_cast<int>(SendMessageW(m_impl->Control(kIdCombo1), CB_GETCOUNT, 0, 0));
-}
-
-std::u16string Win32Toolkit::ComboItemText(int index) const {
-    HWND combo = m_impl->Control(kIdCombo1);
-    if (index < 0 || index >= ComboListCount()) InvalidValue();
-    const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
-    const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                     reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-    return FromWide(text);
 }
 
 int Win32Toolkit::ComboListIndex() const {

@@ -15,7 +15,7 @@
 //   column <width twips> <header>       row <n> <text>
 //   cell <row> <text>                    caption lblRecv|lblSent <text>
 //   picture <n>                          combo <entry index> <text>
-//   combo clear                          index <n> | index <n> quiet | index <n> chosen
+//   index <n> | index <n> quiet | index <n> chosen
 //   combo insert <n> <text>              combo remove <n>
 //   combo text <n> <text>                title <text>
 //   shown 1 | shown 0                    state 0 | state 1
@@ -69,9 +69,7 @@ class Win32Toolkit final : public IToolkit {
     int ListMenu(const std::vector<MenuItem>& items) override;
 
     void ComboAddItem(const std::u16string& text) override;
-    void ComboClear() override;
     int ComboListCount() const override;
-    std::u16string ComboItemText(int index) const override;
     int ComboListIndex() const override;
     void SetComboListIndex(int index) override;
     void SetComboListIndexQuietly(int index) override;

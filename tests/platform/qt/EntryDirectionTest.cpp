@@ -144,7 +144,7 @@ TEST(EntryDirection, TheWindowShowsEveryNameAsItsEntryAndItsNameCell) {
     const QString dir = QM_SCREENSHOT_DIR;
     QDir().mkpath(dir);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(toolkit.ComboItemText(static_cast<int>(i)), entries[i]) << i;
+        EXPECT_EQ(window->Combo1->itemText(static_cast<int>(i)).toStdU16String(), entries[i]) << i;
         toolkit.SetComboListIndex(static_cast<int>(i));
         QApplication::processEvents();
         const QString cell = window->lvInterfaceInfo->topLevelItem(0)->text(1);

@@ -168,7 +168,7 @@ TEST_F(Toolkit, RefusedIndexes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        toolkit.ComboClear();
+        while (toolkit.ComboListCount() > 0) toolkit.ComboRemoveItem(0);
         for (int i = 0; i < c.entries; ++i) toolkit.ComboAddItem(u"entry");
         try {
             toolkit.SetComboListIndex(c.index);
@@ -192,7 +192,7 @@ TEST_F(Toolkit, RowsKeepTheirOrderAndCellsShowTextUpToTheFirstNul) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(list->topLevelItem(i)->text(0).toStdU16String(), labels[i]);
     EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "eth0");
-    EXPECT_EQ(toolkit.ComboItemText(0), u"Intel");
+    EXPECT_EQ(window->Combo1->itemText(0).toStdU16String(), u"Intel");
     try {
         toolkit.ListItems().SetSubItem(4, u"x");
         ADD_FAILURE() << "row 4 of 3 written";
