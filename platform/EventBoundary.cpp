@@ -8,6 +8,7 @@
 
 #include "NotifyIconData.h"
 #include "Toolkit.h"
+#include "ToolkitTrace.h"
 
 namespace qm {
 
@@ -72,6 +73,90 @@ void DeliverShellCallback(FormHandlers& form, double twipsPerPixelX, std::uint32
     if (message != shell::kWmMouseMove) return;
     const float x = static_cast<float>((lParam & 0xFFFFu) * twipsPerPixelX);
     RaiseEvent("Form_MouseMove", [&] { form.Form_MouseMove(0, 0, x, 0.0f); });
+}
+
+namespace {
+FormEvents::Notes Traced(FormEvents::Notes notes) {
+    if (!notes.stateTaken)
+        notes.stateTaken = [](WindowState now) {
+            if (trace::TraceOn())
+                trace::TraceLine("state " + std::to_string(static_cast<int>(now)));
+        };
+    if (!notes.gone)
+        notes.gone = [] {
+            if (trace::TraceOn()) trace::TraceLine("unload");
+        };
+    return notes;
+}
+}  // namespace
+
+FormEvents::FormEvents() : FormEvents(Notes{}) {}
+
+FormEvents::FormEvents(Notes notes) : m_notes(Traced(std::move(notes))) {}
+
+void FormEvents::Bind(FormHandlers& form) {
+    m_form = &form;
+}
+
+bool FormEvents::Load() {
+    if (!m_form) return false;
+    FormHandlers* form = m_form;
+    const bool done = RaiseEvent("Form_Load", [form] { form->Form_Load(); });
+    m_loaded = true;
+    return done;
+}
+
+void FormEvents::Raise(const char* name, void (FormHandlers::*handler)()) {
+    if (!m_form || m_gone) return;
+    FormHandlers* form = m_form;
+    RaiseEvent(name, [form, handler] { (form->*handler)(); });
+}
+
+void FormEvents::Tick() {
+    if (!Loaded() || m_ticking) return;
+    m_ticking = true;
+    Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
+    m_ticking = false;
+}
+
+void FormEvents::StateSeen(WindowState now) {
+    if (now == m_state || m_gone) return;
+    m_state = now;
+    m_notes.stateTaken(now);
+    Raise("Form_Resize", &FormHandlers::Form_Resize);
+}
+
+void FormEvents::ChangeState(WindowState now, const std::function<void()>& change) {
+    const WindowState before = std::exchange(m_state, now);
+    struct Back {
+        WindowState& state;
+        WindowState before;
+        ~Back() { state = before; }
+    };
+    {
+        Back back{m_state, before};
+        change();
+    }
+    StateSeen(now);
+}
+
+bool FormEvents::ShellCallback(double twipsPerPixelX, std::uint32_t message, std::uint32_t wParam,
+                               std::uint32_t lParam) {
+    if (!m_form || m_gone) return false;
+    DeliverShellCallback(*m_form, twipsPerPixelX, message, wParam, lParam);
+    return true;
+}
+
+FormEvents::UnloadOutcome FormEvents::Unload() {
+    if (m_unloading || m_gone) return UnloadOutcome::Ignored;
+    m_unloading = true;
+    int cancel = 0;
+    if (FormHandlers* form = m_form) RaiseEvent("Form_Unload", [&] { form->Form_Unload(cancel); });
+    m_unloading = false;
+    if (cancel != 0) return UnloadOutcome::Cancelled;
+    m_gone = true;
+    m_notes.gone();
+    return UnloadOutcome::Gone;
 }
 
 }  // namespace qm

@@ -18,29 +18,20 @@ namespace {
 
 FakeToolkit::FakeToolkit() = default;
 
-void FakeToolkit::Raise(const char* name, void (FormHandlers::*handler)()) {
-    if (!m_form || unloaded) return;
-    FormHandlers* form = m_form;
-    RaiseEvent(name, [form, handler] { (form->*handler)(); });
-}
-
 void FakeToolkit::Load(FormHandlers& form) {
-    if (m_form) throw std::logic_error("the window is loaded already");
-    m_form = &form;
-    RaiseEvent("Form_Load", [&] { form.Form_Load(); });
-    m_loaded = true;
+    if (m_events.Bound()) throw std::logic_error("the window is loaded already");
+    m_events.Bind(form);
+    m_events.Load();
 }
 
 void FakeToolkit::Tick() {
-    // No tick before Form_Load has returned.
-    if (!m_loaded) return;
-    Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
+    m_events.Tick();
 }
 
 void FakeToolkit::UserChoosesEntry(int index) {
     if (index < 0 || index >= static_cast<int>(comboEntries.size())) InvalidValue();
     comboIndex = index;
-    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void FakeToolkit::UserOpensList() {
@@ -52,7 +43,7 @@ void FakeToolkit::UserPicksFromOpenList(int index) {
     if (index < 0 || index >= static_cast<int>(comboEntries.size())) InvalidValue();
     comboDroppedDown = false;
     comboIndex = index;
-    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void FakeToolkit::UserClosesList() {
@@ -60,17 +51,16 @@ void FakeToolkit::UserClosesList() {
 }
 
 void FakeToolkit::TrayCallback(std::uint32_t code) {
-    if (!m_form || unloaded) return;
     std::uint32_t message = 0, id = 0;
     if (!shellRequests.empty()) {
         message = shellRequests.back().record.uCallbackMessage;
         id = shellRequests.back().record.uID;
     }
-    DeliverShellCallback(*m_form, TwipsPerPixelX(), message, id, code);
+    m_events.ShellCallback(TwipsPerPixelX(), message, id, code);
 }
 
 void FakeToolkit::UserMinimizes() {
-    ChangeState(WindowState::Minimized);
+    m_events.StateSeen(WindowState::Minimized);
 }
 
 void FakeToolkit::CloseBox() {
@@ -78,15 +68,16 @@ void FakeToolkit::CloseBox() {
 }
 
 void FakeToolkit::ClickHide() {
-    Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
+    m_events.Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
 }
 
 void FakeToolkit::ClickExit() {
-    Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
+    m_events.Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
 }
 
 void FakeToolkit::UserOpensListMenu() {
-    Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+    if (!m_events.Loaded()) return;
+    m_events.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
 }
 
 int FakeToolkit::IconNumber(std::uint32_t handle) {
@@ -195,7 +186,7 @@ void FakeToolkit::SetComboListIndex(int index) {
     if (index < 0 || index >= ComboListCount()) InvalidValue();
     comboIndex = index;
     log.push_back("index " + std::to_string(index));
-    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void FakeToolkit::SetComboListIndexQuietly(int index) {
@@ -257,16 +248,9 @@ WindowState FakeToolkit::GetWindowState() const {
     return windowState;
 }
 
-void FakeToolkit::ChangeState(WindowState state) {
-    if (state == windowState || unloaded) return;
-    windowState = state;
-    log.push_back("state " + std::to_string(static_cast<int>(state)));
-    Raise("Form_Resize", &FormHandlers::Form_Resize);
-}
-
 void FakeToolkit::SetWindowState(WindowState state) {
     if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
-    ChangeState(state);
+    m_events.ChangeState(state, [] {});
 }
 
 int FakeToolkit::ScaleMode() const {
@@ -283,22 +267,13 @@ void FakeToolkit::PopupMenu() {
     const MenuChoice choice = nextMenuChoice;
     nextMenuChoice = MenuChoice::None;
     if (choice == MenuChoice::Restore)
-        Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+        m_events.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
     else if (choice == MenuChoice::Exit)
-        Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+        m_events.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
 }
 
 void FakeToolkit::Unload() {
-    if (m_unloading || unloaded) return;
-    m_unloading = true;
-    int cancel = 0;
-    ++unloadEvents;
-    if (m_form) RaiseEvent("Form_Unload", [&] { m_form->Form_Unload(cancel); });
-    m_unloading = false;
-    if (cancel != 0) return;
-    unloaded = true;
-    visible = false;
-    log.push_back("unload");
+    if (m_events.Unload() != FormEvents::UnloadOutcome::Ignored) ++unloadEvents;
 }
 
 int FakeToolkit::Shell_NotifyIconA(std::uint32_t dwMessage, const std::uint8_t* record) {

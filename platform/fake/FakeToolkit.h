@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "EventBoundary.h"
 #include "NotifyIconData.h"
 #include "Toolkit.h"
 
 // A toolkit that needs no display: it keeps every cell, caption, picture,
-// shell request and window state, and raises the window's events the way the
-// real toolkit does, through RaiseEvent.
+// shell request and window state, and raises the window's events through the
+// rules the real toolkits keep (FormEvents).
 namespace qm::fake {
 
 enum class MenuChoice { None, Restore, Exit };
@@ -168,13 +169,20 @@ class FakeToolkit final : public IToolkit {
         FakeToolkit& m_owner;
     };
 
-    void Raise(const char* name, void (FormHandlers::*handler)());
     void ComboChanged(std::string line);
-    void ChangeState(WindowState state);
 
-    FormHandlers* m_form = nullptr;
-    bool m_loaded = false;
-    bool m_unloading = false;
+    // The record above follows the window's changes as the rules make them.
+    FormEvents m_events{{
+        [this](WindowState now) {
+            windowState = now;
+            log.push_back("state " + std::to_string(static_cast<int>(now)));
+        },
+        [this] {
+            unloaded = true;
+            visible = false;
+            log.push_back("unload");
+        },
+    }};
     Rows m_rows{*this};
     bool m_trayPresent = false;
     std::uint32_t m_trayWnd = 0, m_trayId = 0;

@@ -61,33 +61,24 @@ class TreeRows final : public ListRows {
 }  // namespace
 
 struct QtToolkit::Impl final : TrayListener {
-    // Where the window is in its life: built, Form_Load returned, unloaded.
-    enum class Life { Created, Loaded, Unloaded };
-
     QApplication* app = nullptr;
     double twipsPerPixel = 15.0;
     Artwork artwork;
     std::unique_ptr<ITray> ownTray;
     ITray& tray;
     std::function<void(QWidget&)> startNormal;
-    FormHandlers* form = nullptr;
+    FormEvents events;
     FormWindow* window = nullptr;
     std::unique_ptr<WindowRestore> restore;
     TreeRows rows;
     int image1Picture = 2;  // the design's first picture
     QPoint listMenuAt;      // where the user asked for the list's menu
 
-    Life life = Life::Created;
     bool loopRunning = false;
-    // Handlers running now, for those that may nest: no tick inside a tick (a
-    // message box in a tick runs the event loop), one unload at a time, and the
-    // menu of a tray callback.
-    bool ticking = false;
-    bool unloading = false;
+    // The menu of a tray callback: the host may have drawn it already.
     bool inTrayCallback = false;
     // One menu at a time: while it is open, the tray's clicks wait for it.
     bool menuOpen = false;
-    WindowState state = WindowState::Normal;
     mutable std::uint32_t handle = 0;
 
     explicit Impl(const Desktop& desktop)
@@ -100,28 +91,6 @@ struct QtToolkit::Impl final : TrayListener {
         return *window;
     }
 
-    bool Gone() const { return life == Life::Unloaded; }
-
-    void Raise(const char* name, void (FormHandlers::*handler)()) {
-        if (!form || Gone()) return;
-        RaiseEvent(name, [&] { (form->*handler)(); });
-    }
-
-    void OnTick() {
-        // No tick before Form_Load has returned.
-        if (life != Life::Loaded || ticking) return;
-        ticking = true;
-        Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
-        ticking = false;
-    }
-
-    void OnStateChange(WindowState now) {
-        if (now == state || Gone()) return;
-        state = now;
-        if (TraceOn()) TraceLine("state " + std::to_string(static_cast<int>(now)));
-        Raise("Form_Resize", &FormHandlers::Form_Resize);
-    }
-
     WindowState WidgetState() const {
         return (W().windowState() & Qt::WindowMinimized) ? WindowState::Minimized
                                                          : WindowState::Normal;
@@ -130,16 +99,18 @@ struct QtToolkit::Impl final : TrayListener {
     // The tray's events, on their way to the window's handlers.
     void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
                        std::uint32_t mouseMessage) override {
-        if (!form || Gone() || menuOpen) return;
+        if (menuOpen) return;
         inTrayCallback = true;
-        DeliverShellCallback(*form, twipsPerPixel, callbackMessage, uID, mouseMessage);
+        events.ShellCallback(twipsPerPixel, callbackMessage, uID, mouseMessage);
         inTrayCallback = false;
     }
-    void MenuRestore() override { Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click); }
-    void MenuExit() override { Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); }
+    void MenuRestore() override {
+        events.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+    }
+    void MenuExit() override { events.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click); }
     void TrayGone() override {
         // Never out of reach: the user hides it into the next tray when they wish.
-        if (window && !Gone() && restore->ComeBackMinimized() && TraceOn())
+        if (window && !events.Gone() && restore->ComeBackMinimized() && TraceOn())
             TraceLine("window back minimized");
     }
 };
@@ -171,7 +142,7 @@ QtToolkit::~QtToolkit() {
 void QtToolkit::Create(FormHandlers& form) {
     if (m_impl->window) throw std::logic_error("the window exists already");
     Impl& d = *m_impl;
-    d.form = &form;
+    d.events.Bind(form);
     // A design taller or wider than the work area is laid out smaller, so
     // that the whole framed window fits.
     const double screenTwipsPerPixel = d.twipsPerPixel;
@@ -185,19 +156,20 @@ void QtToolkit::Create(FormHandlers& form) {
     FormWindow& w = *d.window;
     d.rows.tree = w.lvInterfaceInfo;
 
+    FormEvents& events = d.events;
     QObject::connect(w.cmdExit, &QPushButton::clicked, &w,
-                     [&d] { d.Raise("cmdExit_Click", &FormHandlers::cmdExit_Click); });
+                     [&events] { events.Raise("cmdExit_Click", &FormHandlers::cmdExit_Click); });
     QObject::connect(w.cmdHide, &QPushButton::clicked, &w,
-                     [&d] { d.Raise("cmdHide_Click", &FormHandlers::cmdHide_Click); });
-    QObject::connect(w.Combo1, &QComboBox::activated, &w, [&d](int index) {
+                     [&events] { events.Raise("cmdHide_Click", &FormHandlers::cmdHide_Click); });
+    QObject::connect(w.Combo1, &QComboBox::activated, &w, [&events](int index) {
         if (TraceOn()) TraceLine("index " + std::to_string(index) + " chosen");
-        d.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+        events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
     });
-    QObject::connect(w.Timer1, &QTimer::timeout, &w, [&d] { d.OnTick(); });
+    QObject::connect(w.Timer1, &QTimer::timeout, &w, [&events] { events.Tick(); });
     QObject::connect(&w, &FormWindow::listMenuRequested, &w, [&d](QPoint at) {
-        if (d.life != Impl::Life::Loaded) return;
+        if (!d.events.Loaded()) return;
         d.listMenuAt = at;
-        d.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+        d.events.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
     });
     QObject::connect(&w, &FormWindow::closeRequested, &w, [this] { Unload(); });
     d.restore = std::make_unique<WindowRestore>(w, d.startNormal);
@@ -205,8 +177,8 @@ void QtToolkit::Create(FormHandlers& form) {
     QObject::connect(
         &w, &FormWindow::minimizedChanged, &w,
         [&d] {
-            if (!d.window || d.restore->UndoStaleMinimize(d.state)) return;
-            d.OnStateChange(d.WidgetState());
+            if (!d.window || d.restore->UndoStaleMinimize(d.events.State())) return;
+            d.events.StateSeen(d.WidgetState());
         },
         Qt::QueuedConnection);
     d.tray.SetListener(&d);
@@ -216,9 +188,8 @@ void QtToolkit::Create(FormHandlers& form) {
 
 void QtToolkit::Load() {
     Impl& d = *m_impl;
-    if (!d.form) throw std::logic_error("the window is not created");
-    RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
-    if (d.life == Impl::Life::Created) d.life = Impl::Life::Loaded;
+    if (!d.events.Bound()) throw std::logic_error("the window is not created");
+    d.events.Load();
 }
 
 int QtToolkit::Run(FormHandlers& form) {
@@ -230,7 +201,7 @@ int QtToolkit::Run(FormHandlers& form) {
     });
     Create(form);
     Load();
-    if (!m_impl->Gone()) {
+    if (!m_impl->events.Gone()) {
         m_impl->loopRunning = true;
         QApplication::exec();
         m_impl->loopRunning = false;
@@ -323,7 +294,7 @@ void QtToolkit::SetComboListIndex(int index) {
     if (index < 0 || index >= combo->count()) InvalidValue();
     if (TraceOn()) TraceLine("index " + std::to_string(index));
     combo->setCurrentIndex(index);
-    m_impl->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_impl->events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void QtToolkit::SetComboListIndexQuietly(int index) {
@@ -411,14 +382,14 @@ void QtToolkit::Show() {
     Impl& d = *m_impl;
     d.W();
     if (TraceOn()) TraceLine("shown 1");
-    d.restore->Show(d.state);
+    d.restore->Show(d.events.State());
 }
 
 void QtToolkit::Hide() {
     Impl& d = *m_impl;
     d.W();
     if (TraceOn()) TraceLine("shown 0");
-    d.restore->Hide(d.state);
+    d.restore->Hide(d.events.State());
 }
 
 void QtToolkit::Refresh() {
@@ -437,7 +408,7 @@ std::uint32_t QtToolkit::hWnd() const {
 
 WindowState QtToolkit::GetWindowState() const {
     m_impl->W();
-    return m_impl->state;
+    return m_impl->events.State();
 }
 
 void QtToolkit::SetWindowState(WindowState state) {
@@ -449,9 +420,8 @@ void QtToolkit::SetWindowState(WindowState state) {
         states |= Qt::WindowMinimized;
     else
         states &= ~Qt::WindowMinimized;
-    w.setWindowState(states);
     // The change event arrives later; the resize event is due now.
-    d.OnStateChange(state);
+    d.events.ChangeState(state, [&] { w.setWindowState(states); });
 }
 
 int QtToolkit::ScaleMode() const {
@@ -481,21 +451,14 @@ void QtToolkit::PopupMenu() {
     QAction* chosen = menu.exec(QCursor::pos());
     d.menuOpen = false;
     if (chosen == restore)
-        d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+        d.events.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
     else if (chosen == exit)
-        d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+        d.events.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
 }
 
 void QtToolkit::Unload() {
     Impl& d = *m_impl;
-    if (d.unloading || d.Gone() || !d.window) return;
-    d.unloading = true;
-    int cancel = 0;
-    if (d.form) RaiseEvent("Form_Unload", [&] { d.form->Form_Unload(cancel); });
-    d.unloading = false;
-    if (cancel != 0) return;
-    d.life = Impl::Life::Unloaded;
-    if (TraceOn()) TraceLine("unload");
+    if (!d.window || d.events.Unload() != FormEvents::UnloadOutcome::Gone) return;
     d.window->Timer1->stop();
     d.tray.Clear();
     d.window->hide();

@@ -27,31 +27,9 @@ bool FromThePointer(HWND hwnd, LPARAM lParam) {
 
 }  // namespace
 
-void Win32Toolkit::Impl::Raise(const char* name, void (FormHandlers::*handler)()) {
-    if (!form || unloaded) return;
-    FormHandlers* f = form;
-    RaiseEvent(name, [f, handler] { (f->*handler)(); });
-}
-
-void Win32Toolkit::Impl::OnTick() {
-    // No tick before Form_Load has returned, and none inside another one
-    // (a message box in a tick runs a message loop).
-    if (!loaded || ticking || unloaded) return;
-    ticking = true;
-    Raise("Timer1_Timer", &FormHandlers::Timer1_Timer);
-    ticking = false;
-}
-
-void Win32Toolkit::Impl::OnStateChange(WindowState now) {
-    if (now == state || unloaded) return;
-    state = now;
-    if (TraceOn()) TraceLine("state " + std::to_string(static_cast<int>(now)));
-    Raise("Form_Resize", &FormHandlers::Form_Resize);
-}
-
 void Win32Toolkit::Impl::ComboChosen() {
     if (TraceOn()) TraceLine("index " + std::to_string(self.ComboListIndex()) + " chosen");
-    Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void Win32Toolkit::Impl::OnComboNotification(int code) {
@@ -99,7 +77,7 @@ void Win32Toolkit::Impl::OnTaskbarCreated() {
     FollowTray();
     // Hidden with no icon to bring it back: on the taskbar instead, minimized.
     HWND h = Hwnd();
-    if (loaded && !unloaded && !tray->Present() && !IsWindowVisible(h)) {
+    if (events.Loaded() && !tray->Present() && !IsWindowVisible(h)) {
         if (TraceOn()) TraceLine("window back minimized");
         ShowWindow(h, SW_SHOWMINNOACTIVE);
     }
@@ -123,7 +101,7 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
                 tray->RetryAdd();
                 FollowTray();
             } else if (wParam == kTimer1Id) {
-                OnTick();
+                events.Tick();
             } else {
                 return false;
             }
@@ -133,9 +111,9 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
             if (id == kIdCmdHide && code == BN_CLICKED) {
-                Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
+                events.Raise("cmdHide_Click", &FormHandlers::cmdHide_Click);
             } else if (id == kIdCmdExit && code == BN_CLICKED) {
-                Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
+                events.Raise("cmdExit_Click", &FormHandlers::cmdExit_Click);
             } else if (id == kIdCombo1) {
                 OnComboNotification(code);
             } else {
@@ -163,9 +141,9 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             return false;
         case WM_SIZE:
             if (wParam == SIZE_MINIMIZED)
-                OnStateChange(WindowState::Minimized);
+                events.StateSeen(WindowState::Minimized);
             else if (wParam == SIZE_RESTORED)
-                OnStateChange(WindowState::Normal);
+                events.StateSeen(WindowState::Normal);
             return false;
         case WM_MOUSEMOVE: {
             // Only the shell's callback (uCallbackMessage 512 is this message)
@@ -176,17 +154,16 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             if (!tray->IsCallback(message, wParam, lParam) || FromThePointer(Hwnd(), lParam))
                 return false;
             if (TraceOn()) TraceLine("callback " + std::to_string(static_cast<UINT>(lParam)));
-            if (!form || unloaded) return false;
-            DeliverShellCallback(*form, W().TwipsPerPixel(), message,
-                                 static_cast<std::uint32_t>(wParam),
-                                 static_cast<std::uint32_t>(lParam));
+            if (!events.ShellCallback(W().TwipsPerPixel(), message,
+                                      static_cast<std::uint32_t>(wParam),
+                                      static_cast<std::uint32_t>(lParam)))
+                return false;
             result = 0;
             return true;
         }
         case WM_CONTEXTMENU: {
             // The list view passes its right click, the menu key and Shift+F10 up here.
-            if (reinterpret_cast<HWND>(wParam) != Control(kIdLvInterfaceInfo) || !loaded ||
-                unloaded)
+            if (reinterpret_cast<HWND>(wParam) != Control(kIdLvInterfaceInfo) || !events.Loaded())
                 return false;
             // (-1, -1): asked for from the keyboard.
             if (lParam == -1)
@@ -194,7 +171,7 @@ bool Win32Toolkit::Impl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LR
             else
                 listMenuAt =
                     POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
+            events.Raise("lvInterfaceInfo_ContextMenu", &FormHandlers::lvInterfaceInfo_ContextMenu);
             result = 0;
             return true;
         }
@@ -240,7 +217,7 @@ int Win32Toolkit::Run(FormHandlers& form) {
     // A window that could not load is no program to go on with: its unload
     // takes away what it made (the tray icon), and the loop never runs.
     if (!Load()) Unload();
-    if (!d.unloaded && d.window && !d.window->Destroyed()) {
+    if (!d.events.Gone() && d.window && !d.window->Destroyed()) {
         d.loopRunning = true;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

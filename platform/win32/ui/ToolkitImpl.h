@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Artwork.h"
+#include "EventBoundary.h"
 #include "FormWindow.h"
 #include "NotificationArea.h"
 #include "Win32Toolkit.h"
@@ -30,24 +31,19 @@ struct Win32Toolkit::Impl {
     explicit Impl(Win32Toolkit& owner) : self(owner) {}
 
     Win32Toolkit& self;
-    FormHandlers* form = nullptr;
+    FormEvents events;
     std::unique_ptr<FormWindow> window;
     std::unique_ptr<Artwork> artwork;
     std::unique_ptr<NotificationArea> tray;
     ListViewRows rows;
     UINT taskbarCreated = 0;
 
-    bool loaded = false;
-    bool ticking = false;
-    bool unloading = false;
-    bool unloaded = false;
     bool loopRunning = false;
     bool shownOnce = false;
     bool retrying = false;  // the tray's retry timer runs
     // SetForegroundWindow came while the window was hidden: it takes the
     // foreground when it is shown next.
     bool activatePending = false;
-    WindowState state = WindowState::Normal;
     // Where the user asked for the list's menu, in screen pixels.
     POINT listMenuAt{};
     // The user moved through the open list to another entry.
@@ -59,10 +55,6 @@ struct Win32Toolkit::Impl {
     HWND Hwnd() const { return W().Window(); }
     HWND Control(ControlId id) const { return W().Control(id); }
 
-    void Raise(const char* name, void (FormHandlers::*handler)());
-    void OnTick();
-    // The window manager reports a state; Form_Resize comes once per change.
-    void OnStateChange(WindowState now);
     void OnComboNotification(int code);
     // The retry timer runs while the shell has refused the icon.
     void FollowTray();

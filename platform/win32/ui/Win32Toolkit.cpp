@@ -82,7 +82,7 @@ Win32Toolkit::~Win32Toolkit() {
 void Win32Toolkit::Create(FormHandlers& form) {
     Impl& d = *m_impl;
     if (d.window) throw std::logic_error("the window exists already");
-    d.form = &form;
+    d.events.Bind(form);
     d.window = std::make_unique<FormWindow>(
         [&d](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
             return d.OnMessage(message, wParam, lParam, result);
@@ -104,10 +104,8 @@ void Win32Toolkit::Create(FormHandlers& form) {
 
 bool Win32Toolkit::Load() {
     Impl& d = *m_impl;
-    if (!d.form) throw std::logic_error("the window is not created");
-    const bool done = RaiseEvent("Form_Load", [&] { d.form->Form_Load(); });
-    d.loaded = true;
-    return done;
+    if (!d.events.Bound()) throw std::logic_error("the window is not created");
+    return d.events.Load();
 }
 
 FormWindow* Win32Toolkit::Window() const {
@@ -190,7 +188,7 @@ void Win32Toolkit::SetComboListIndex(int index) {
     if (TraceOn()) TraceLine("index " + std::to_string(index));
     // CB_SETCURSEL tells nobody; the click is raised here, before returning.
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    m_impl->Raise("Combo1_Click", &FormHandlers::Combo1_Click);
+    m_impl->events.Raise("Combo1_Click", &FormHandlers::Combo1_Click);
 }
 
 void Win32Toolkit::SetComboListIndexQuietly(int index) {
@@ -291,7 +289,7 @@ void Win32Toolkit::Show() {
     }
     if (TraceOn()) TraceLine("shown 1");
     int command = SW_SHOW;
-    if (d.state == WindowState::Minimized)
+    if (d.events.State() == WindowState::Minimized)
         command = IsIconic(h) ? SW_SHOWMINNOACTIVE : SW_SHOWMINIMIZED;
     else if (IsIconic(h))
         command = SW_RESTORE;
@@ -319,27 +317,24 @@ std::uint32_t Win32Toolkit::hWnd() const {
 
 WindowState Win32Toolkit::GetWindowState() const {
     m_impl->W();
-    return m_impl->state;
+    return m_impl->events.State();
 }
 
 void Win32Toolkit::SetWindowState(WindowState state) {
     Impl& d = *m_impl;
     HWND h = d.Hwnd();
     if (state != WindowState::Normal && state != WindowState::Minimized) InvalidValue();
-    const WindowState old = d.state;
-    if (old == state) return;
-    // Taken first, so that the WM_SIZE the change sends raises nothing; the
-    // resize event follows once the window has changed.
-    d.state = state;
-    if (IsWindowVisible(h)) {
+    if (d.events.State() == state) return;
+    // The WM_SIZE the change sends raises nothing; the resize event follows
+    // once the window has changed.
+    d.events.ChangeState(state, [&] {
+        // A hidden window takes its state when it is shown next.
+        if (!IsWindowVisible(h)) return;
         if (state == WindowState::Minimized && !IsIconic(h))
             ShowWindow(h, SW_MINIMIZE);
         else if (state == WindowState::Normal && IsIconic(h))
             ShowWindow(h, SW_RESTORE);
-    }
-    // A hidden window takes its state when it is shown next.
-    d.state = old;
-    d.OnStateChange(state);
+    });
 }
 
 int Win32Toolkit::ScaleMode() const {
@@ -367,21 +362,15 @@ void Win32Toolkit::PopupMenu() {
     // So that the menu closes when the user clicks elsewhere next time.
     PostMessageW(h, WM_NULL, 0, 0);
     if (chosen == kMenuRestore)
-        d.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
+        d.events.Raise("mPopRestore_Click", &FormHandlers::mPopRestore_Click);
     else if (chosen == kMenuExit)
-        d.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
+        d.events.Raise("mPopExit_Click", &FormHandlers::mPopExit_Click);
 }
 
 void Win32Toolkit::Unload() {
     Impl& d = *m_impl;
-    if (d.unloading || d.unloaded || !d.window || d.window->Destroyed()) return;
-    d.unloading = true;
-    int cancel = 0;
-    if (d.form) RaiseEvent("Form_Unload", [&] { d.form->Form_Unload(cancel); });
-    d.unloading = false;
-    if (cancel != 0) return;
-    d.unloaded = true;
-    if (TraceOn()) TraceLine("unload");
+    if (!d.window || d.window->Destroyed() || d.events.Unload() != FormEvents::UnloadOutcome::Gone)
+        return;
     d.tray->Clear();
     // With the window go its controls and its timer; the loop then ends.
     d.window->Destroy();
