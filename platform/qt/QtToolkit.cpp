@@ -60,7 +60,7 @@ class TreeRows final : public ListRows {
 
 }  // namespace
 
-struct QtToolkit::Impl final : TrayListener {
+struct QtToolkit::Impl final : NotificationAreaListener {
     QApplication* app = nullptr;
     double twipsPerPixel = 15.0;
     Artwork artwork;

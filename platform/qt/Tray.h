@@ -4,7 +4,7 @@
 
 namespace qm::qt {
 
-class TrayListener;
+class NotificationAreaListener;
 
 // The notification area that the toolkit hands Shell_NotifyIconA to: the
 // desktop's own, which a desktop folder provides, or NoTray.
@@ -21,7 +21,7 @@ class ITray {
     // An icon is on the desktop now.
     virtual bool Shown() const = 0;
     // Where mouse activity over the icon goes.
-    virtual void SetListener(TrayListener* listener) = 0;
+    virtual void SetListener(NotificationAreaListener* listener) = 0;
     // Takes the icon off the desktop whatever was requested (the window is going).
     virtual void Clear() = 0;
 };
@@ -34,7 +34,7 @@ class NoTray final : public ITray {
     bool Available() const override { return false; }
     bool HostDrawsMenu() const override { return false; }
     bool Shown() const override { return false; }
-    void SetListener(TrayListener*) override {}
+    void SetListener(NotificationAreaListener*) override {}
     void Clear() override {}
 };
 

@@ -3,14 +3,15 @@
 #include <cstdint>
 
 // The road of a click on the tray icon: the desktop's icon (ITrayIcon) tells
-// the notification area (TrayIconListener), which turns it into the shell's
-// callback of the icon's record and tells the toolkit (TrayListener), which
-// raises the window's handler.
+// its TrayIconListener, the notification area, which turns the click into the
+// shell's callback of the icon's record and tells its NotificationAreaListener,
+// the toolkit, which raises the window's handler.
 namespace qm::qt {
 
-class TrayListener {
+// What the notification area tells the toolkit, in the shell's terms.
+class NotificationAreaListener {
   public:
-    virtual ~TrayListener() = default;
+    virtual ~NotificationAreaListener() = default;
     // What the shell sends to the record's hWnd: its callback message, its uID
     // and the mouse message over the icon (WM_LBUTTONUP, WM_RBUTTONUP ...).
     virtual void ShellCallback(std::uint32_t callbackMessage, std::uint32_t uID,
@@ -22,7 +23,7 @@ class TrayListener {
     virtual void TrayGone() = 0;
 };
 
-// What one icon on the desktop reports.
+// What one icon on the desktop reports, in the desktop's terms.
 class TrayIconListener {
   public:
     virtual ~TrayIconListener() = default;

@@ -66,7 +66,7 @@ class NotificationArea : public QObject, public ITray, private TrayIconListener 
 
     // Where mouse activity over the icon goes, as the record's callback
     // message, and the host-drawn menu's items.
-    void SetListener(TrayListener* listener) override { m_listener = listener; }
+    void SetListener(NotificationAreaListener* listener) override { m_listener = listener; }
 
     // Seams for tests.
     void SetIconFactory(IconFactory factory) { m_factory = std::move(factory); }
@@ -92,7 +92,7 @@ class NotificationArea : public QObject, public ITray, private TrayIconListener 
     void ExitChosen() override;
 
     const Artwork& m_artwork;
-    TrayListener* m_listener = nullptr;
+    NotificationAreaListener* m_listener = nullptr;
     std::unique_ptr<TrayHosts> m_hosts;
     IconFactory m_factory;
     OfferProbe m_probe;

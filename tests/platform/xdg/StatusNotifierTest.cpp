@@ -113,7 +113,7 @@ class SilentWhenAsked : public QDBusVirtualObject {
 };
 
 // What reaches the toolkit from the tray.
-struct RecordingListener final : qm::qt::TrayListener {
+struct RecordingListener final : qm::qt::NotificationAreaListener {
     std::vector<std::string> events;
     void ShellCallback(std::uint32_t message, std::uint32_t id, std::uint32_t code) override {
         events.push_back("callback " + std::to_string(message) + " " + std::to_string(id) + " " +
