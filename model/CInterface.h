@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "IfTableRow.h"
 #include "OleDate.h"
 
 namespace qm {
@@ -119,79 +121,175 @@ PropertyValue Date(const CInterface& r) {
 }
 }  // namespace property
 
-// The properties in their declared order, with the documentation text of each
-// and how to get its value.
+// The record's fields in their declared order: each property's name (the
+// tool's column), its documentation text, how to get its value, where the row
+// holds it and, for a number the record takes as the row holds it, its
+// setter. A run of bytes has the row's count of its valid ones beside it.
+// The row's reader and writer, the table reader and the tool all go by it.
 struct PropertyDoc {
     std::string_view name;
     std::string_view doc;
     PropertyValue (*value)(const CInterface& r);
+    iftable::Field field;
+    void (CInterface::*set)(std::uint32_t) = nullptr;
+    iftable::Field length{};
 };
 
-inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties{{
-    {"InterfaceName", "String that contains the name of the interface. ",
-     property::Text<&CInterface::InterfaceName>},
-    {"InterfaceIndex", "Specifies the index that identifies the interface.",
-     property::Integer<&CInterface::InterfaceIndex>},
-    {"InterfaceType", "Specifies the type of interface.",
-     property::Integer<&CInterface::InterfaceType>},
-    {"Speed", "Specifies the speed of the interface in bits per second.",
-     property::Integer<&CInterface::Speed>},
-    {"AdapterAddress", "Specifies the physical address of the adapter for this interface.",
-     property::Text<&CInterface::AdapterAddress>},
-    {"AdminStatus", "Specifies the interface is administratively enabled or disabled. ",
-     property::Integer<&CInterface::AdminStatus>},
-    {"OperationalStatus", "Specifies the operational status of the interface.",
-     property::Integer<&CInterface::OperationalStatus>},
-    {"LastChange", "Specifies the last time the operational status changed.",
-     property::Date<&CInterface::LastChange>},
-    {"OctetsReceived", "Specifies the number of octets of data received through this interface.",
-     property::Integer<&CInterface::OctetsReceived>},
-    {"UnicastPacketsReceived",
-     "Specifies the number of unicast packets received through this interface.",
-     property::Integer<&CInterface::UnicastPacketsReceived>},
-    {"MaximumTransmissionUnit", "Specifies the Maximum Transmission Unit (MTU).",
-     property::Integer<&CInterface::MaximumTransmissionUnit>},
-    {"NonunicastPacketsReceived",
-     "Specifies the number of non-unicast packets received through this interface. Broadcast "
-     "and multicast packets are included.",
-     property::Integer<&CInterface::NonunicastPacketsReceived>},
-    {"DiscardedIncomingPackets",
-     "Specifies the number of incoming packets that were discarded even though they did not "
-     "have errors.",
-     property::Integer<&CInterface::DiscardedIncomingPackets>},
-    {"IncomingErrors",
-     "Specifies the number of incoming packets that were discarded because of errors.",
-     property::Integer<&CInterface::IncomingErrors>},
-    {"UnknownProtocolPackets",
-     "Specifies the number of incoming packets that were discarded because the protocol was "
-     "unknown.",
-     property::Integer<&CInterface::UnknownProtocolPackets>},
-    {"OctetsSent", "Specifies the number of octets of data sent through this interface.",
-     property::Integer<&CInterface::OctetsSent>},
-    {"UnicastPacketsSent", "Specifies the number of unicast packets sent through this interface.",
-     property::Integer<&CInterface::UnicastPacketsSent>},
-    {"NonunicastPacketsSent",
-     "Specifies the number of non-unicast packets sent through this interface. Broadcast and "
-     "multicast packets are included.",
-     property::Integer<&CInterface::NonunicastPacketsSent>},
-    {"DiscardedOutgoingPackets",
-     "Specifies the number of outgoing packets that were discarded even though they did not "
-     "have errors.",
-     property::Integer<&CInterface::DiscardedOutgoingPackets>},
-    {"OutgoingErrors",
-     "Specifies the number of outgoing packets that were discarded because of errors.",
-     property::Integer<&CInterface::OutgoingErrors>},
-    {"OutputQueueLength", "Specifies the output queue length.",
-     property::Integer<&CInterface::OutputQueueLength>},
-    {"InterfaceDescription", "Contains a description of the interface.",
-     property::Text<&CInterface::InterfaceDescription>},
-}};
+inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties = [] {
+    using namespace iftable;
+    using P = PropertyDoc;
+    return std::array<PropertyDoc, 22>{{
+        P{"InterfaceName",
+          "String that contains the name of the interface. ",
+          property::Text<&CInterface::InterfaceName>,
+          {&Row::name, kNameOffset}},
+        P{"InterfaceIndex",
+          "Specifies the index that identifies the interface.",
+          property::Integer<&CInterface::InterfaceIndex>,
+          {&Row::index, kIndexOffset},
+          &CInterface::InterfaceIndex},
+        P{"InterfaceType",
+          "Specifies the type of interface.",
+          property::Integer<&CInterface::InterfaceType>,
+          {&Row::type, kTypeOffset},
+          &CInterface::InterfaceType},
+        P{"Speed",
+          "Specifies the speed of the interface in bits per second.",
+          property::Integer<&CInterface::Speed>,
+          {&Row::speed, kSpeedOffset},
+          &CInterface::Speed},
+        P{"AdapterAddress",
+          "Specifies the physical address of the adapter for this interface.",
+          property::Text<&CInterface::AdapterAddress>,
+          {&Row::physAddr, kPhysAddrOffset},
+          nullptr,
+          {&Row::physAddrLen, kPhysAddrLenOffset}},
+        P{"AdminStatus",
+          "Specifies the interface is administratively enabled or disabled. ",
+          property::Integer<&CInterface::AdminStatus>,
+          {&Row::adminStatus, kAdminStatusOffset},
+          &CInterface::AdminStatus},
+        P{"OperationalStatus",
+          "Specifies the operational status of the interface.",
+          property::Integer<&CInterface::OperationalStatus>,
+          {&Row::operStatus, kOperStatusOffset},
+          &CInterface::OperationalStatus},
+        P{"LastChange",
+          "Specifies the last time the operational status changed.",
+          property::Date<&CInterface::LastChange>,
+          {&Row::lastChange, kLastChangeOffset}},
+        P{"OctetsReceived",
+          "Specifies the number of octets of data received through this interface.",
+          property::Integer<&CInterface::OctetsReceived>, Traffic(&Row::inOctets, kInOctetsOffset),
+          &CInterface::OctetsReceived},
+        P{"UnicastPacketsReceived",
+          "Specifies the number of unicast packets received through this interface.",
+          property::Integer<&CInterface::UnicastPacketsReceived>,
+          Traffic(&Row::inUcastPkts, kInUcastPktsOffset), &CInterface::UnicastPacketsReceived},
+        P{"MaximumTransmissionUnit",
+          "Specifies the Maximum Transmission Unit (MTU).",
+          property::Integer<&CInterface::MaximumTransmissionUnit>,
+          {&Row::mtu, kMtuOffset},
+          &CInterface::MaximumTransmissionUnit},
+        P{"NonunicastPacketsReceived",
+          "Specifies the number of non-unicast packets received through this interface. "
+          "Broadcast and multicast packets are included.",
+          property::Integer<&CInterface::NonunicastPacketsReceived>,
+          Traffic(&Row::inNUcastPkts, kInNUcastPktsOffset), &CInterface::NonunicastPacketsReceived},
+        P{"DiscardedIncomingPackets",
+          "Specifies the number of incoming packets that were discarded even though they did "
+          "not have errors.",
+          property::Integer<&CInterface::DiscardedIncomingPackets>,
+          Traffic(&Row::inDiscards, kInDiscardsOffset), &CInterface::DiscardedIncomingPackets},
+        P{"IncomingErrors",
+          "Specifies the number of incoming packets that were discarded because of errors.",
+          property::Integer<&CInterface::IncomingErrors>, Traffic(&Row::inErrors, kInErrorsOffset),
+          &CInterface::IncomingErrors},
+        P{"UnknownProtocolPackets",
+          "Specifies the number of incoming packets that were discarded because the protocol "
+          "was unknown.",
+          property::Integer<&CInterface::UnknownProtocolPackets>,
+          Traffic(&Row::inUnknownProtos, kInUnknownProtosOffset),
+          &CInterface::UnknownProtocolPackets},
+        P{"OctetsSent", "Specifies the number of octets of data sent through this interface.",
+          property::Integer<&CInterface::OctetsSent>, Traffic(&Row::outOctets, kOutOctetsOffset),
+          &CInterface::OctetsSent},
+        P{"UnicastPacketsSent",
+          "Specifies the number of unicast packets sent through this interface.",
+          property::Integer<&CInterface::UnicastPacketsSent>,
+          Traffic(&Row::outUcastPkts, kOutUcastPktsOffset), &CInterface::UnicastPacketsSent},
+        P{"NonunicastPacketsSent",
+          "Specifies the number of non-unicast packets sent through this interface. Broadcast "
+          "and multicast packets are included.",
+          property::Integer<&CInterface::NonunicastPacketsSent>,
+          Traffic(&Row::outNUcastPkts, kOutNUcastPktsOffset), &CInterface::NonunicastPacketsSent},
+        P{"DiscardedOutgoingPackets",
+          "Specifies the number of outgoing packets that were discarded even though they did "
+          "not have errors.",
+          property::Integer<&CInterface::DiscardedOutgoingPackets>,
+          Traffic(&Row::outDiscards, kOutDiscardsOffset), &CInterface::DiscardedOutgoingPackets},
+        P{"OutgoingErrors",
+          "Specifies the number of outgoing packets that were discarded because of errors.",
+          property::Integer<&CInterface::OutgoingErrors>,
+          Traffic(&Row::outErrors, kOutErrorsOffset), &CInterface::OutgoingErrors},
+        P{"OutputQueueLength",
+          "Specifies the output queue length.",
+          property::Integer<&CInterface::OutputQueueLength>,
+          {&Row::outQLen, kOutQLenOffset},
+          &CInterface::OutputQueueLength},
+        P{"InterfaceDescription",
+          "Contains a description of the interface.",
+          property::Text<&CInterface::InterfaceDescription>,
+          {&Row::descr, kDescrOffset},
+          nullptr,
+          {&Row::descrLen, kDescrLenOffset}},
+    }};
+}();
 
 // The property of that name; naming none does not compile where a constant is needed.
 constexpr const PropertyDoc& Property(std::string_view name) {
     for (const PropertyDoc& p : kInterfaceProperties)
         if (p.name == name) return p;
     throw std::invalid_argument("no such property");
+}
+
+namespace detail {
+
+template <std::size_t I, bool Length, typename F>
+constexpr void CallWithRowField(F& f) {
+    constexpr const iftable::Field& field =
+        Length ? kInterfaceProperties[I].length : kInterfaceProperties[I].field;
+    if constexpr (field.member.index() != 0) f(std::get<field.member.index()>(field.member), field);
+}
+
+template <std::size_t I, typename F>
+constexpr void CallWithSetter(F& f) {
+    constexpr const PropertyDoc& p = kInterfaceProperties[I];
+    if constexpr (p.set != nullptr)
+        f(std::get<std::uint32_t iftable::Row::*>(p.field.member), p.set);
+}
+
+}  // namespace detail
+
+// Calls f(member, field) for every field of the row, the row's counts of
+// valid bytes included: member is the iftable::Row member of its own type.
+// Each call is made with constants, so that each compiles to a plain access.
+template <typename F>
+constexpr void ForEachRowField(F&& f) {
+    [&f]<std::size_t... I>(std::index_sequence<I...>) {
+        ((detail::CallWithRowField<I, false>(f), detail::CallWithRowField<I, true>(f)), ...);
+    }
+    (std::make_index_sequence<kInterfaceProperties.size()>{});
+}
+
+// Calls f(member, set) for every number that the record takes as the row
+// holds it: (record.*set)(row.*member).
+template <typename F>
+constexpr void ForEachRowNumber(F&& f) {
+    [&f]<std::size_t... I>(std::index_sequence<I...>) {
+        (detail::CallWithSetter<I>(f), ...);
+    }
+    (std::make_index_sequence<kInterfaceProperties.size()>{});
 }
 
 }  // namespace qm

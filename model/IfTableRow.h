@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "IfTableLayout.h"
@@ -33,6 +34,35 @@ struct Row {
     std::uint32_t descrLen = 0;  // as the row says; the reader trusts at most 256
     std::array<std::uint8_t, kDescrSize> descr{};
 };
+
+// Where one field of the row lies: the member of Row that holds it and its
+// bytes in a row of the image, as wide as the member's type.
+struct Field {
+    using Member = std::variant<std::monostate, std::u16string Row::*, std::uint32_t Row::*,
+                                std::array<std::uint8_t, kPhysAddrSize> Row::*,
+                                std::array<std::uint8_t, kDescrSize> Row::*>;
+    Member member;
+    std::size_t offset = 0;
+    std::size_t width = 0;
+    // A traffic counter: it changes from read to read, and is written alone.
+    bool traffic = false;
+
+    constexpr Field() = default;
+    // UTF-16LE, kNameUnits units.
+    constexpr Field(std::u16string Row::*m, std::size_t at)
+        : member(m), offset(at), width(kNameUnits * 2) {}
+    // Little-endian.
+    constexpr Field(std::uint32_t Row::*m, std::size_t at, bool isTraffic = false)
+        : member(m), offset(at), width(4), traffic(isTraffic) {}
+    // Bytes as they are.
+    template <std::size_t N>
+    constexpr Field(std::array<std::uint8_t, N> Row::*m, std::size_t at)
+        : member(m), offset(at), width(N) {}
+};
+
+inline constexpr Field Traffic(std::uint32_t Row::*m, std::size_t at) {
+    return Field(m, at, true);
+}
 
 // Writes all kRowSize bytes at out.
 void WriteRow(const Row& row, std::uint8_t* out);
