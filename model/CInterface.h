@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -255,25 +256,29 @@ constexpr const PropertyDoc& Property(std::string_view name) {
 
 namespace detail {
 
+template <auto Value>
+using Constant = std::integral_constant<decltype(Value), Value>;
+
 template <std::size_t I, bool Length, typename F>
 constexpr void CallWithRowField(F& f) {
     constexpr const iftable::Field& field =
         Length ? kInterfaceProperties[I].length : kInterfaceProperties[I].field;
-    if constexpr (field.member.index() != 0) f(std::get<field.member.index()>(field.member), field);
+    if constexpr (field.member.index() != 0)
+        f(Constant<std::get<field.member.index()>(field.member)>{}, field);
 }
 
 template <std::size_t I, typename F>
 constexpr void CallWithSetter(F& f) {
-    constexpr const PropertyDoc& p = kInterfaceProperties[I];
-    if constexpr (p.set != nullptr)
-        f(std::get<std::uint32_t iftable::Row::*>(p.field.member), p.set);
+    if constexpr (kInterfaceProperties[I].set != nullptr)
+        f(Constant<std::get<std::uint32_t iftable::Row::*>(kInterfaceProperties[I].field.member)>{},
+          Constant<kInterfaceProperties[I].set>{});
 }
 
 }  // namespace detail
 
 // Calls f(member, field) for every field of the row, the row's counts of
-// valid bytes included: member is the iftable::Row member of its own type.
-// Each call is made with constants, so that each compiles to a plain access.
+// valid bytes included: member() is the iftable::Row member, a constant of its
+// own type, so that each use compiles to a plain access.
 template <typename F>
 constexpr void ForEachRowField(F&& f) {
     [&f]<std::size_t... I>(std::index_sequence<I...>) {
@@ -283,7 +288,7 @@ constexpr void ForEachRowField(F&& f) {
 }
 
 // Calls f(member, set) for every number that the record takes as the row
-// holds it: (record.*set)(row.*member).
+// holds it, both constants: (record.*set())(row.*member()).
 template <typename F>
 constexpr void ForEachRowNumber(F&& f) {
     [&f]<std::size_t... I>(std::index_sequence<I...>) {

@@ -123,7 +123,7 @@ bool CIpHelper::FillInterfaces() {
 
         // The numbers as the row holds them.
         CInterface& record = *objInterface;
-        ForEachRowNumber([&](auto member, auto set) { (record.*set)(row.*member); });
+        ForEachRowNumber([&](auto member, auto set) { (record.*set())(row.*member()); });
         // Up-time in hundredths of a second, made the real moment it stands for.
         if (row.lastChange != lastUptime) {
             lastUptime = row.lastChange;

@@ -34,10 +34,10 @@ void ReadName(const std::uint8_t* in, std::u16string& name) {
 
 void WriteRow(const Row& row, std::uint8_t* out) {
     ForEachRowField([&](auto member, const Field& field) {
-        const auto& value = row.*member;
-        if constexpr (std::is_same_v<decltype(member), std::u16string Row::*>) {
+        const auto& value = row.*member();
+        if constexpr (std::is_same_v<decltype(member()), std::u16string Row::*>) {
             WriteName(value, out + field.offset);
-        } else if constexpr (std::is_same_v<decltype(member), std::uint32_t Row::*>) {
+        } else if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>) {
             WriteU32(out + field.offset, value);
         } else {
             std::memcpy(out + field.offset, value.data(), value.size());
@@ -47,17 +47,17 @@ void WriteRow(const Row& row, std::uint8_t* out) {
 
 void WriteCounters(const Row& row, std::uint8_t* out) {
     ForEachRowField([&](auto member, const Field& field) {
-        if constexpr (std::is_same_v<decltype(member), std::uint32_t Row::*>)
-            if (field.traffic) WriteU32(out + field.offset, row.*member);
+        if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>)
+            if (field.traffic) WriteU32(out + field.offset, row.*member());
     });
 }
 
 void ReadRow(const std::uint8_t* bytes, Row& out) {
     ForEachRowField([&](auto member, const Field& field) {
-        auto& value = out.*member;
-        if constexpr (std::is_same_v<decltype(member), std::u16string Row::*>) {
+        auto& value = out.*member();
+        if constexpr (std::is_same_v<decltype(member()), std::u16string Row::*>) {
             ReadName(bytes + field.offset, value);
-        } else if constexpr (std::is_same_v<decltype(member), std::uint32_t Row::*>) {
+        } else if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>) {
             value = ReadU32(bytes + field.offset);
         } else {
             std::memcpy(value.data(), bytes + field.offset, value.size());
