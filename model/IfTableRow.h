@@ -13,7 +13,8 @@
 
 // One 860-byte row of the interface table image, field by field as the bytes
 // hold it, and the one writer and reader of those bytes. Sources write rows
-// with it, the reader reads them.
+// with it, the reader reads them. Where each field lies is said once, in the
+// record's field table (kInterfaceProperties), which both go by.
 namespace qm::iftable {
 
 struct Row {
