@@ -15,7 +15,8 @@ namespace qm::fake {
 
 // The table's row, with a plain Ethernet card's defaults; the address and the
 // description stand here as the test gives them, in place of the row's fixed
-// fields, and their lengths follow them unless set.
+// fields, and their lengths follow them unless set. What takes the table's
+// row gets TableRow(): the row's own address and description stay unused.
 struct Row : iftable::Row {
     Row() {
         type = 6;
