@@ -122,6 +122,20 @@ PropertyValue Date(const CInterface& r) {
 }
 }  // namespace property
 
+// The setter of a number that the record takes as the row holds it; none
+// where the reader makes the value of its own. Whether there is one is a
+// flag: where null checks are kept (the sanitizers' build), comparing a
+// function's address with null is no constant expression.
+struct Setter {
+    void (CInterface::*set)(std::uint32_t) = nullptr;
+    bool given = false;
+
+    constexpr Setter() = default;
+    constexpr Setter(void (CInterface::*s)(std::uint32_t)) : set(s), given(true) {}
+    Setter(std::nullptr_t) = delete;  // none is Setter{}
+    constexpr explicit operator bool() const { return given; }
+};
+
 // The record's fields in their declared order: each property's name (the
 // tool's column), its documentation text, how to get its value, where the row
 // holds it and, for a number the record takes as the row holds it, its
@@ -132,7 +146,7 @@ struct PropertyDoc {
     std::string_view doc;
     PropertyValue (*value)(const CInterface& r);
     iftable::Field field;
-    void (CInterface::*set)(std::uint32_t) = nullptr;
+    Setter set{};
     iftable::Field length{};
 };
 
@@ -163,7 +177,7 @@ inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties = [] {
           "Specifies the physical address of the adapter for this interface.",
           property::Text<&CInterface::AdapterAddress>,
           {&Row::physAddr, kPhysAddrOffset},
-          nullptr,
+          Setter{},
           {&Row::physAddrLen, kPhysAddrLenOffset}},
         P{"AdminStatus",
           "Specifies the interface is administratively enabled or disabled. ",
@@ -242,7 +256,7 @@ inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties = [] {
           "Contains a description of the interface.",
           property::Text<&CInterface::InterfaceDescription>,
           {&Row::descr, kDescrOffset},
-          nullptr,
+          Setter{},
           {&Row::descrLen, kDescrLenOffset}},
     }};
 }();
@@ -269,9 +283,9 @@ constexpr void CallWithRowField(F& f) {
 
 template <std::size_t I, typename F>
 constexpr void CallWithSetter(F& f) {
-    if constexpr (kInterfaceProperties[I].set != nullptr)
+    if constexpr (kInterfaceProperties[I].set)
         f(Constant<std::get<std::uint32_t iftable::Row::*>(kInterfaceProperties[I].field.member)>{},
-          Constant<kInterfaceProperties[I].set>{});
+          Constant<kInterfaceProperties[I].set.set>{});
 }
 
 }  // namespace detail

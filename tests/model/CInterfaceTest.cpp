@@ -97,14 +97,15 @@ TEST(CInterface, EachPropertyOfTheTableGivesItsOwnValue) {
 TEST(CInterface, EachSetterOfTheTableWritesItsOwnProperty) {
     std::size_t setters = 0;
     for (const PropertyDoc& p : kInterfaceProperties) {
-        if (p.set == nullptr) continue;
+        if (!p.set) continue;
         ++setters;
         CInterface r;
-        (r.*p.set)(0xA5A5A5A5u);
+        (r.*p.set.set)(0xA5A5A5A5u);
         for (const PropertyDoc& other : kInterfaceProperties) {
             const PropertyValue v = other.value(r);
-            if (const auto* n = std::get_if<std::uint32_t>(&v))
+            if (const auto* n = std::get_if<std::uint32_t>(&v)) {
                 EXPECT_EQ(*n, &other == &p ? 0xA5A5A5A5u : 0u) << p.name << " wrote " << other.name;
+            }
         }
         EXPECT_TRUE(std::holds_alternative<std::uint32_t iftable::Row::*>(p.field.member))
             << p.name;
