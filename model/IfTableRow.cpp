@@ -5,8 +5,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "CInterface.h"
-
 namespace qm::iftable {
 
 namespace {

@@ -6,64 +6,16 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "IfTableLayout.h"
+#include "InterfaceFields.h"
 
-// One 860-byte row of the interface table image, field by field as the bytes
-// hold it, and the one writer and reader of those bytes. Sources write rows
-// with it, the reader reads them. Where each field lies is said once, in the
-// record's field table (kInterfaceProperties), which both go by.
+// The one writer and reader of the 860-byte rows of the interface table image
+// (iftable::Row, field by field as the bytes hold it), and the image around
+// them. Sources write rows with it, the reader reads them; both go by the
+// record's field table (kInterfaceProperties).
 namespace qm::iftable {
-
-struct Row {
-    std::u16string name;  // up to 256 units written, the rest NUL; read back as all 256
-    std::uint32_t index = 0;
-    std::uint32_t type = 0;
-    std::uint32_t mtu = 0;
-    std::uint32_t speed = 0;
-    std::uint32_t physAddrLen = 0;  // as the row says; the reader trusts at most 8
-    std::array<std::uint8_t, kPhysAddrSize> physAddr{};
-    std::uint32_t adminStatus = 0;
-    std::uint32_t operStatus = 0;
-    std::uint32_t lastChange = 0;  // up-time in hundredths of a second
-    std::uint32_t inOctets = 0, inUcastPkts = 0, inNUcastPkts = 0, inDiscards = 0, inErrors = 0,
-                  inUnknownProtos = 0;
-    std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
-                  outErrors = 0, outQLen = 0;
-    std::uint32_t descrLen = 0;  // as the row says; the reader trusts at most 256
-    std::array<std::uint8_t, kDescrSize> descr{};
-};
-
-// Where one field of the row lies: the member of Row that holds it and its
-// bytes in a row of the image, as wide as the member's type.
-struct Field {
-    using Member = std::variant<std::monostate, std::u16string Row::*, std::uint32_t Row::*,
-                                std::array<std::uint8_t, kPhysAddrSize> Row::*,
-                                std::array<std::uint8_t, kDescrSize> Row::*>;
-    Member member;
-    std::size_t offset = 0;
-    std::size_t width = 0;
-    // A traffic counter: it changes from read to read, and is written alone.
-    bool traffic = false;
-
-    constexpr Field() = default;
-    // UTF-16LE, kNameUnits units.
-    constexpr Field(std::u16string Row::*m, std::size_t at)
-        : member(m), offset(at), width(kNameUnits * 2) {}
-    // Little-endian.
-    constexpr Field(std::uint32_t Row::*m, std::size_t at, bool isTraffic = false)
-        : member(m), offset(at), width(4), traffic(isTraffic) {}
-    // Bytes as they are.
-    template <std::size_t N>
-    constexpr Field(std::array<std::uint8_t, N> Row::*m, std::size_t at)
-        : member(m), offset(at), width(N) {}
-};
-
-inline constexpr Field Traffic(std::uint32_t Row::*m, std::size_t at) {
-    return Field(m, at, true);
-}
 
 // Writes all kRowSize bytes at out.
 void WriteRow(const Row& row, std::uint8_t* out);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "CInterface.h"
+#include "InterfaceFields.h"
 #include "SystemTable.h"
 
 // The table for scripts as JSON lines: one object per interface, each on one

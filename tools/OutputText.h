@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "CInterface.h"
+#include "InterfaceFields.h"
 
 // Texts as the tool prints them: never a control character that a terminal
 // would act on.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "CInterface.h"
 #include "DateTimeText.h"
+#include "InterfaceFields.h"
 
 // The list's 21 rows in one table: the label of each, the record's property it
 // shows and the text its second cell receives. A change of the value is told

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "CInterface.h"
+#include "InterfaceFields.h"
 
 namespace qm {
 namespace {

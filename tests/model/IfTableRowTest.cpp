@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CInterface.h"
 #include "IfTableRow.h"
+#include "InterfaceFields.h"
 
 namespace qm::iftable {
 namespace {
