@@ -1,12 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 
 #include "OleDate.h"
 
@@ -100,98 +96,5 @@ class CInterface {
     std::uint32_t m_OutputQueueLength = 0;
     std::u16string m_InterfaceDescription;
 };
-
-// A property's value as the record holds it; a text is a view into the record.
-using PropertyValue = std::variant<std::uint32_t, std::u16string_view, OleDate>;
-
-namespace property {
-template <std::uint32_t (CInterface::*Get)() const>
-PropertyValue Integer(const CInterface& r) {
-    return (r.*Get)();
-}
-template <const std::u16string& (CInterface::*Get)() const>
-PropertyValue Text(const CInterface& r) {
-    return std::u16string_view((r.*Get)());
-}
-template <OleDate (CInterface::*Get)() const>
-PropertyValue Date(const CInterface& r) {
-    return PropertyValue(std::in_place_type<OleDate>, (r.*Get)());
-}
-}  // namespace property
-
-// The properties in their declared order, with the documentation text of each
-// and how to get its value.
-struct PropertyDoc {
-    std::string_view name;
-    std::string_view doc;
-    PropertyValue (*value)(const CInterface& r);
-};
-
-inline constexpr std::array<PropertyDoc, 22> kInterfaceProperties{{
-    {"InterfaceName", "String that contains the name of the interface. ",
-     property::Text<&CInterface::InterfaceName>},
-    {"InterfaceIndex", "Specifies the index that identifies the interface.",
-     property::Integer<&CInterface::InterfaceIndex>},
-    {"InterfaceType", "Specifies the type of interface.",
-     property::Integer<&CInterface::InterfaceType>},
-    {"Speed", "Specifies the speed of the interface in bits per second.",
-     property::Integer<&CInterface::Speed>},
-    {"AdapterAddress", "Specifies the physical address of the adapter for this interface.",
-     property::Text<&CInterface::AdapterAddress>},
-    {"AdminStatus", "Specifies the interface is administratively enabled or disabled. ",
-     property::Integer<&CInterface::AdminStatus>},
-    {"OperationalStatus", "Specifies the operational status of the interface.",
-     property::Integer<&CInterface::OperationalStatus>},
-    {"LastChange", "Specifies the last time the operational status changed.",
-     property::Date<&CInterface::LastChange>},
-    {"OctetsReceived", "Specifies the number of octets of data received through this interface.",
-     property::Integer<&CInterface::OctetsReceived>},
-    {"UnicastPacketsReceived",
-     "Specifies the number of unicast packets received through this interface.",
-     property::Integer<&CInterface::UnicastPacketsReceived>},
-    {"MaximumTransmissionUnit", "Specifies the Maximum Transmission Unit (MTU).",
-     property::Integer<&CInterface::MaximumTransmissionUnit>},
-    {"NonunicastPacketsReceived",
-     "Specifies the number of non-unicast packets received through this interface. Broadcast "
-     "and multicast packets are included.",
-     property::Integer<&CInterface::NonunicastPacketsReceived>},
-    {"DiscardedIncomingPackets",
-     "Specifies the number of incoming packets that were discarded even though they did not "
-     "have errors.",
-     property::Integer<&CInterface::DiscardedIncomingPackets>},
-    {"IncomingErrors",
-     "Specifies the number of incoming packets that were discarded because of errors.",
-     property::Integer<&CInterface::IncomingErrors>},
-    {"UnknownProtocolPackets",
-     "Specifies the number of incoming packets that were discarded because the protocol was "
-     "unknown.",
-     property::Integer<&CInterface::UnknownProtocolPackets>},
-    {"OctetsSent", "Specifies the number of octets of data sent through this interface.",
-     property::Integer<&CInterface::OctetsSent>},
-    {"UnicastPacketsSent", "Specifies the number of unicast packets sent through this interface.",
-     property::Integer<&CInterface::UnicastPacketsSent>},
-    {"NonunicastPacketsSent",
-     "Specifies the number of non-unicast packets sent through this interface. Broadcast and "
-     "multicast packets are included.",
-     property::Integer<&CInterface::NonunicastPacketsSent>},
-    {"DiscardedOutgoingPackets",
-     "Specifies the number of outgoing packets that were discarded even though they did not "
-     "have errors.",
-     property::Integer<&CInterface::DiscardedOutgoingPackets>},
-    {"OutgoingErrors",
-     "Specifies the number of outgoing packets that were discarded because of errors.",
-     property::Integer<&CInterface::OutgoingErrors>},
-    {"OutputQueueLength", "Specifies the output queue length.",
-     property::Integer<&CInterface::OutputQueueLength>},
-    {"InterfaceDescription", "Contains a description of the interface.",
-     property::Text<&CInterface::InterfaceDescription>},
-}};
-
-// The property of that name; naming none does not compile where a constant is needed.
-constexpr const PropertyDoc& Property(std::string_view name) {
-    for (const PropertyDoc& p : kInterfaceProperties)
-        if (p.name == name) return p;
-    throw std::invalid_argument("no such property");
-}
 
 }  // namespace qm

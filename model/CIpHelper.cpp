@@ -1,7 +1,6 @@
 #include "CIpHelper.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "IfTableRow.h"
@@ -87,8 +86,7 @@ bool CIpHelper::FillInterfaces() {
     // apart on every read, which would change every LastChange; the kept one
     // moves only when the wall clock has been set.
     const double observed = source.BootTime();
-    if (!m_bootTime || !(std::fabs(observed - *m_bootTime) <= kBootTimeSlack))
-        m_bootTime = observed;
+    if (!m_bootTime || BootTimeMoved(*m_bootTime, observed)) m_bootTime = observed;
     const double bootTime = *m_bootTime;
     // Most rows share their up-time value (0: before the source saw them).
     std::uint32_t lastUptime = 0;
@@ -123,30 +121,15 @@ bool CIpHelper::FillInterfaces() {
         if (objInterface->AdapterAddress() != addressText)
             objInterface->AdapterAddress(addressText);
 
-        objInterface->AdminStatus(row.adminStatus);
-        objInterface->InterfaceIndex(row.index);
-        objInterface->DiscardedIncomingPackets(row.inDiscards);
-        objInterface->IncomingErrors(row.inErrors);
-        objInterface->NonunicastPacketsReceived(row.inNUcastPkts);
-        objInterface->OctetsReceived(row.inOctets);
-        objInterface->UnicastPacketsReceived(row.inUcastPkts);
-        objInterface->UnknownProtocolPackets(row.inUnknownProtos);
+        // The numbers as the row holds them.
+        CInterface& record = *objInterface;
+        ForEachRowNumber([&](auto member, auto set) { (record.*set())(row.*member()); });
         // Up-time in hundredths of a second, made the real moment it stands for.
         if (row.lastChange != lastUptime) {
             lastUptime = row.lastChange;
             lastDate = OleDateFromUnixLocal(bootTime + lastUptime / 100.0);
         }
         objInterface->LastChange(lastDate);
-        objInterface->MaximumTransmissionUnit(row.mtu);
-        objInterface->OperationalStatus(row.operStatus);
-        objInterface->DiscardedOutgoingPackets(row.outDiscards);
-        objInterface->OutgoingErrors(row.outErrors);
-        objInterface->NonunicastPacketsSent(row.outNUcastPkts);
-        objInterface->OctetsSent(row.outOctets);
-        objInterface->OutputQueueLength(row.outQLen);
-        objInterface->UnicastPacketsSent(row.outUcastPkts);
-        objInterface->Speed(row.speed);
-        objInterface->InterfaceType(row.type);
         if (objInterface->InterfaceName() != row.name)
             objInterface->InterfaceName(std::u16string_view(row.name));
 

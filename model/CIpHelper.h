@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BootTime.h"
 #include "CInterfaces.h"
 #include "IfTableRow.h"
 #include "Seams.h"
@@ -15,10 +16,6 @@ namespace qm {
 
 inline constexpr char16_t kNotSupportedMessage[] = u"IP Helper is not supported by this system.";
 inline constexpr char16_t kAppTitle[] = u"Quillmere";
-
-// How far the source's boot moment may wander, in seconds, before the reader
-// takes it for a setting of the wall clock.
-inline constexpr double kBootTimeSlack = 1.0;
 
 // Reads the whole interface table on every get of Interfaces.
 class CIpHelper {

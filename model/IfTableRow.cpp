@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace qm::iftable {
 
@@ -27,56 +28,39 @@ void ReadName(const std::uint8_t* in, std::u16string& name) {
     }
 }
 
-// The traffic counters, which change from read to read.
-template <typename R, typename F>
-void EachCounter(R& row, F&& f) {
-    f(kInOctetsOffset, row.inOctets);
-    f(kInUcastPktsOffset, row.inUcastPkts);
-    f(kInNUcastPktsOffset, row.inNUcastPkts);
-    f(kInDiscardsOffset, row.inDiscards);
-    f(kInErrorsOffset, row.inErrors);
-    f(kInUnknownProtosOffset, row.inUnknownProtos);
-    f(kOutOctetsOffset, row.outOctets);
-    f(kOutUcastPktsOffset, row.outUcastPkts);
-    f(kOutNUcastPktsOffset, row.outNUcastPkts);
-    f(kOutDiscardsOffset, row.outDiscards);
-    f(kOutErrorsOffset, row.outErrors);
-}
-
-// The 32-bit fields.
-template <typename R, typename F>
-void EachField(R& row, F&& f) {
-    f(kIndexOffset, row.index);
-    f(kTypeOffset, row.type);
-    f(kMtuOffset, row.mtu);
-    f(kSpeedOffset, row.speed);
-    f(kPhysAddrLenOffset, row.physAddrLen);
-    f(kAdminStatusOffset, row.adminStatus);
-    f(kOperStatusOffset, row.operStatus);
-    f(kLastChangeOffset, row.lastChange);
-    EachCounter(row, f);
-    f(kOutQLenOffset, row.outQLen);
-    f(kDescrLenOffset, row.descrLen);
-}
-
 }  // namespace
 
 void WriteRow(const Row& row, std::uint8_t* out) {
-    WriteName(row.name, out + kNameOffset);
-    EachField(row, [out](std::size_t offset, std::uint32_t v) { WriteU32(out + offset, v); });
-    std::memcpy(out + kPhysAddrOffset, row.physAddr.data(), kPhysAddrSize);
-    std::memcpy(out + kDescrOffset, row.descr.data(), kDescrSize);
+    ForEachRowField([&](auto member, const Field& field) {
+        const auto& value = row.*member();
+        if constexpr (std::is_same_v<decltype(member()), std::u16string Row::*>) {
+            WriteName(value, out + field.offset);
+        } else if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>) {
+            WriteU32(out + field.offset, value);
+        } else {
+            std::memcpy(out + field.offset, value.data(), value.size());
+        }
+    });
 }
 
 void WriteCounters(const Row& row, std::uint8_t* out) {
-    EachCounter(row, [out](std::size_t offset, std::uint32_t v) { WriteU32(out + offset, v); });
+    ForEachRowField([&](auto member, const Field& field) {
+        if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>)
+            if (field.traffic) WriteU32(out + field.offset, row.*member());
+    });
 }
 
 void ReadRow(const std::uint8_t* bytes, Row& out) {
-    ReadName(bytes + kNameOffset, out.name);
-    EachField(out, [bytes](std::size_t offset, std::uint32_t& v) { v = ReadU32(bytes + offset); });
-    std::memcpy(out.physAddr.data(), bytes + kPhysAddrOffset, kPhysAddrSize);
-    std::memcpy(out.descr.data(), bytes + kDescrOffset, kDescrSize);
+    ForEachRowField([&](auto member, const Field& field) {
+        auto& value = out.*member();
+        if constexpr (std::is_same_v<decltype(member()), std::u16string Row::*>) {
+            ReadName(bytes + field.offset, value);
+        } else if constexpr (std::is_same_v<decltype(member()), std::uint32_t Row::*>) {
+            value = ReadU32(bytes + field.offset);
+        } else {
+            std::memcpy(value.data(), bytes + field.offset, value.size());
+        }
+    });
 }
 
 Row ReadRow(const std::uint8_t* bytes) {

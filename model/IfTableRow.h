@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "IfTableLayout.h"
+#include "InterfaceFields.h"
 
-// One 860-byte row of the interface table image, field by field as the bytes
-// hold it, and the one writer and reader of those bytes. Sources write rows
-// with it, the reader reads them.
+// The one writer and reader of the 860-byte rows of the interface table image
+// (iftable::Row, field by field as the bytes hold it), and the image around
+// them. Sources write rows with it, the reader reads them; both go by the
+// record's field table (kInterfaceProperties).
 namespace qm::iftable {
-
-struct Row {
-    std::u16string name;  // up to 256 units written, the rest NUL; read back as all 256
-    std::uint32_t index = 0;
-    std::uint32_t type = 0;
-    std::uint32_t mtu = 0;
-    std::uint32_t speed = 0;
-    std::uint32_t physAddrLen = 0;  // as the row says; the reader trusts at most 8
-    std::array<std::uint8_t, kPhysAddrSize> physAddr{};
-    std::uint32_t adminStatus = 0;
-    std::uint32_t operStatus = 0;
-    std::uint32_t lastChange = 0;  // up-time in hundredths of a second
-    std::uint32_t inOctets = 0, inUcastPkts = 0, inNUcastPkts = 0, inDiscards = 0, inErrors = 0,
-                  inUnknownProtos = 0;
-    std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
-                  outErrors = 0, outQLen = 0;
-    std::uint32_t descrLen = 0;  // as the row says; the reader trusts at most 256
-    std::array<std::uint8_t, kDescrSize> descr{};
-};
 
 // Writes all kRowSize bytes at out.
 void WriteRow(const Row& row, std::uint8_t* out);

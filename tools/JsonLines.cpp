@@ -44,7 +44,7 @@ std::string JsonNumber(double value, int significant) {
     return std::string(text, r.ptr);
 }
 
-std::string JsonRecord(const CInterface& record, const ByteCounters* counters) {
+std::string JsonMember(const PropertyDoc& property, const CInterface& record) {
     struct {
         std::string operator()(std::uint32_t v) const { return std::to_string(v); }
         std::string operator()(std::u16string_view v) const {
@@ -52,10 +52,14 @@ std::string JsonRecord(const CInterface& record, const ByteCounters* counters) {
         }
         std::string operator()(OleDate v) const { return JsonNumber(v); }
     } value;
+    return JsonString(property.name) + ':' + std::visit(value, property.value(record));
+}
+
+std::string JsonRecord(const CInterface& record, const ByteCounters* counters) {
     std::string line = "{";
     for (const auto& p : kInterfaceProperties) {
         if (line.size() > 1) line += ',';
-        line += JsonString(p.name) + ':' + std::visit(value, p.value(record));
+        line += JsonMember(p, record);
     }
     if (counters) {
         line += ",\"OctetsReceived64\":" + std::to_string(counters->received);

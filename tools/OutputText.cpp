@@ -1,5 +1,8 @@
 #include "OutputText.h"
 
+#include <cstdio>
+#include <variant>
+
 #include "TextCodec.h"
 
 namespace qm::tool {
@@ -38,6 +41,19 @@ std::string FieldText(std::u16string_view text) {
     for (char& c : t)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return EscapeControls(t);
+}
+
+std::string ColumnText(const PropertyValue& value) {
+    struct {
+        std::string operator()(std::uint32_t v) const { return std::to_string(v); }
+        std::string operator()(std::u16string_view v) const { return FieldText(v); }
+        std::string operator()(OleDate v) const {
+            char date[32];
+            std::snprintf(date, sizeof date, "%.12g", v);
+            return date;
+        }
+    } text;
+    return std::visit(text, value);
 }
 
 }  // namespace qm::tool

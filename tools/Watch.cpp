@@ -32,6 +32,14 @@ std::optional<std::uint64_t> Count(std::string_view text) {
     return v;
 }
 
+// The record's properties a report names each interface by, before its
+// rates, and those it counts with, after them (in JSON only).
+constexpr const PropertyDoc* kNamedBy[] = {&Property("InterfaceIndex"), &Property("InterfaceName")};
+constexpr const PropertyDoc* kJsonNamedBy[] = {
+    &Property("InterfaceIndex"), &Property("InterfaceName"), &Property("InterfaceDescription")};
+constexpr const PropertyDoc* kCountedWith[] = {&Property("OctetsReceived"),
+                                               &Property("OctetsSent")};
+
 // One interface at one moment.
 struct Sample {
     std::uint32_t received32 = 0, sent32 = 0;
@@ -104,10 +112,10 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
     Clock::time_point last = start;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
-    if (!options.json &&
-        !WriteText(stdout,
-                   "InterfaceIndex\tInterfaceName\tReceiveBytesPerSecond\tSendBytesPerSecond\n"))
-        return 1;
+    std::string header;
+    for (const PropertyDoc* p : kNamedBy) header += std::string(p->name) + '\t';
+    header += "ReceiveBytesPerSecond\tSendBytesPerSecond\n";
+    if (!options.json && !WriteText(stdout, header)) return 1;
     for (std::uint64_t report = 1;; ++report) {
         if (!WaitUntil(start + period * static_cast<Clock::rep>(report))) break;
         const std::shared_ptr<CInterfaces> table = take(now);
@@ -133,24 +141,19 @@ int Watch(const WatchOptions& options, const std::function<std::shared_ptr<CInte
             received /= seconds;
             sent /= seconds;
             if (options.json) {
+                lines += "{\"Seconds\":" + JsonNumber(since, 6);
+                for (const PropertyDoc* p : kJsonNamedBy) lines += ',' + JsonMember(*p, *r);
                 lines +=
-                    "{\"Seconds\":" + JsonNumber(since, 6) +
-                    ",\"InterfaceIndex\":" + std::to_string(r->InterfaceIndex()) +
-                    ",\"InterfaceName\":" + JsonString(ToUtf8(UpToFirstNul(r->InterfaceName()))) +
-                    ",\"InterfaceDescription\":" +
-                    JsonString(ToUtf8(UpToFirstNul(r->InterfaceDescription()))) +
                     ",\"ReceiveBytesPerSecond\":" + JsonNumber(std::round(received * 10) / 10) +
-                    ",\"SendBytesPerSecond\":" + JsonNumber(std::round(sent * 10) / 10) +
-                    ",\"OctetsReceived\":" + std::to_string(r->OctetsReceived()) +
-                    ",\"OctetsSent\":" + std::to_string(r->OctetsSent());
+                    ",\"SendBytesPerSecond\":" + JsonNumber(std::round(sent * 10) / 10);
+                for (const PropertyDoc* p : kCountedWith) lines += ',' + JsonMember(*p, *r);
                 if (b.counters64)
                     lines += ",\"OctetsReceived64\":" + std::to_string(b.counters64->received) +
                              ",\"OctetsSent64\":" + std::to_string(b.counters64->sent);
                 lines += "}\n";
             } else {
-                lines += std::to_string(r->InterfaceIndex()) + '\t' +
-                         FieldText(r->InterfaceName()) + '\t' +
-                         std::to_string(std::llround(received)) + '\t' +
+                for (const PropertyDoc* p : kNamedBy) lines += ColumnText(p->value(*r)) + '\t';
+                lines += std::to_string(std::llround(received)) + '\t' +
                          std::to_string(std::llround(sent)) + '\n';
             }
         }

@@ -71,24 +71,11 @@ int Failure(const std::string& problem) {
     return 1;
 }
 
-std::string Field(const qm::PropertyValue& value) {
-    struct {
-        std::string operator()(std::uint32_t v) const { return std::to_string(v); }
-        std::string operator()(std::u16string_view v) const { return qm::tool::FieldText(v); }
-        std::string operator()(qm::OleDate v) const {
-            char date[32];
-            std::snprintf(date, sizeof date, "%.12g", v);
-            return date;
-        }
-    } text;
-    return std::visit(text, value);
-}
-
 bool PrintRecord(const qm::CInterface& r) {
     std::string line;
     for (const auto& p : qm::kInterfaceProperties) {
         if (&p != qm::kInterfaceProperties.data()) line += '\t';
-        line += Field(p.value(r));
+        line += qm::tool::ColumnText(p.value(r));
     }
     line += '\n';
     return qm::tool::WriteText(stdout, line);

@@ -15,26 +15,12 @@ const InterfaceRow& Row(int row) {
     return kInterfaceRows[static_cast<std::size_t>(row - 1)];
 }
 
-template <typename T>
-bool Differ(const PropertyValue& a, const PropertyValue& b) {
-    return std::get<T>(a) != std::get<T>(b);
-}
-
 }  // namespace
 
 bool RowDiffers(int row, const CInterface& current, const CInterface& shown) {
     const InterfaceRow& r = Row(row);
-    const PropertyValue a = r.property->value(current);
-    const PropertyValue b = r.property->value(shown);
-    switch (r.compared) {
-        case Compared::Text:
-            return Differ<std::u16string_view>(a, b);
-        case Compared::Integer:
-            return Differ<std::uint32_t>(a, b);
-        case Compared::DateTime:
-            return Differ<OleDate>(a, b);
-    }
-    return true;
+    // Both of the property's own kind: its values compare as that kind does.
+    return r.property->value(current) != r.property->value(shown);
 }
 
 std::u16string RowText(int row, const CInterface& record, const IDateTimeText& dateTime) {

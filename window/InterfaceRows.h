@@ -4,20 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "CInterface.h"
 #include "DateTimeText.h"
+#include "InterfaceFields.h"
 
 // The list's 21 rows in one table: the label of each, the record's property it
-// shows, how a change of the value is told, and the text its second cell
-// receives. Start-up adds the labels, the refresh compares and writes by it.
+// shows and the text its second cell receives. A change of the value is told
+// by the property's kind: texts character for character (length and letter
+// case count), numbers as unsigned 32-bit values, moments as day counts.
+// Start-up adds the labels, the refresh compares and writes by it.
 namespace qm {
-
-// How the current value is compared with the one the list shows.
-enum class Compared {
-    Text,      // character for character; length and letter case count
-    Integer,   // the two unsigned 32-bit values
-    DateTime,  // the two day counts as numbers
-};
 
 // What the second cell receives.
 enum class Written {
@@ -34,46 +29,33 @@ enum class Written {
 struct InterfaceRow {
     std::u16string_view label;
     const PropertyDoc* property;
-    Compared compared;
     Written written;
 };
 
 inline constexpr int kRowCount = 21;
 
 inline constexpr std::array<InterfaceRow, kRowCount> kInterfaceRows{{
-    {u"Name of the interface", &Property("InterfaceName"), Compared::Text, Written::TheText},
-    {u"Index of the interface", &Property("InterfaceIndex"), Compared::Integer, Written::Decimal},
-    {u"Type of interface", &Property("InterfaceType"), Compared::Integer,
-     Written::InterfaceTypeWord},
-    {u"Max transmission unit", &Property("MaximumTransmissionUnit"), Compared::Integer,
-     Written::Decimal},
-    {u"Speed of the interface", &Property("Speed"), Compared::Integer, Written::GroupedNine},
-    {u"Physical address of adapter", &Property("AdapterAddress"), Compared::Text, Written::TheText},
-    {u"Administrative status", &Property("AdminStatus"), Compared::Integer,
-     Written::AdminStatusWord},
-    {u"Operational status", &Property("OperationalStatus"), Compared::Integer,
-     Written::OperationalStatusWord},
-    {u"Last time operational status changed", &Property("LastChange"), Compared::DateTime,
-     Written::DateTimeText},
-    {u"Octets received", &Property("OctetsReceived"), Compared::Integer, Written::GroupedTwelve},
-    {u"Unicast packets received", &Property("UnicastPacketsReceived"), Compared::Integer,
-     Written::Decimal},
-    {u"Non-unicast packets received", &Property("NonunicastPacketsReceived"), Compared::Integer,
-     Written::Decimal},
-    {u"Received packets discarded", &Property("DiscardedIncomingPackets"), Compared::Integer,
-     Written::Decimal},
-    {u"Erroneous packets received", &Property("IncomingErrors"), Compared::Integer,
-     Written::Decimal},
-    {u"Unknown protocol packets received", &Property("UnknownProtocolPackets"), Compared::Integer,
-     Written::Decimal},
-    {u"Octets sent", &Property("OctetsSent"), Compared::Integer, Written::GroupedTwelve},
-    {u"Unicast packets sent", &Property("UnicastPacketsSent"), Compared::Integer, Written::Decimal},
-    {u"Non-unicast packets sent", &Property("NonunicastPacketsSent"), Compared::Integer,
-     Written::Decimal},
-    {u"Outgoing packets discarded", &Property("DiscardedOutgoingPackets"), Compared::Integer,
-     Written::Decimal},
-    {u"Erroneous packets sent", &Property("OutgoingErrors"), Compared::Integer, Written::Decimal},
-    {u"Output queue length", &Property("OutputQueueLength"), Compared::Integer, Written::Decimal},
+    {u"Name of the interface", &Property("InterfaceName"), Written::TheText},
+    {u"Index of the interface", &Property("InterfaceIndex"), Written::Decimal},
+    {u"Type of interface", &Property("InterfaceType"), Written::InterfaceTypeWord},
+    {u"Max transmission unit", &Property("MaximumTransmissionUnit"), Written::Decimal},
+    {u"Speed of the interface", &Property("Speed"), Written::GroupedNine},
+    {u"Physical address of adapter", &Property("AdapterAddress"), Written::TheText},
+    {u"Administrative status", &Property("AdminStatus"), Written::AdminStatusWord},
+    {u"Operational status", &Property("OperationalStatus"), Written::OperationalStatusWord},
+    {u"Last time operational status changed", &Property("LastChange"), Written::DateTimeText},
+    {u"Octets received", &Property("OctetsReceived"), Written::GroupedTwelve},
+    {u"Unicast packets received", &Property("UnicastPacketsReceived"), Written::Decimal},
+    {u"Non-unicast packets received", &Property("NonunicastPacketsReceived"), Written::Decimal},
+    {u"Received packets discarded", &Property("DiscardedIncomingPackets"), Written::Decimal},
+    {u"Erroneous packets received", &Property("IncomingErrors"), Written::Decimal},
+    {u"Unknown protocol packets received", &Property("UnknownProtocolPackets"), Written::Decimal},
+    {u"Octets sent", &Property("OctetsSent"), Written::GroupedTwelve},
+    {u"Unicast packets sent", &Property("UnicastPacketsSent"), Written::Decimal},
+    {u"Non-unicast packets sent", &Property("NonunicastPacketsSent"), Written::Decimal},
+    {u"Outgoing packets discarded", &Property("DiscardedOutgoingPackets"), Written::Decimal},
+    {u"Erroneous packets sent", &Property("OutgoingErrors"), Written::Decimal},
+    {u"Output queue length", &Property("OutputQueueLength"), Written::Decimal},
 }};
 
 // The two rows behind the 21 that the user may ask for: the shown

@@ -9,29 +9,9 @@ namespace qm::fake {
 using namespace iftable;
 
 iftable::Row Row::TableRow() const {
-    iftable::Row r;
-    r.name = name;
-    r.index = index;
-    r.type = type;
-    r.mtu = mtu;
-    r.speed = speed;
+    iftable::Row r = *this;
     r.physAddrLen = physAddrLen.value_or(static_cast<std::uint32_t>(physAddr.size()));
     std::copy_n(physAddr.begin(), std::min(physAddr.size(), kPhysAddrSize), r.physAddr.begin());
-    r.adminStatus = adminStatus;
-    r.operStatus = operStatus;
-    r.lastChange = lastChange;
-    r.inOctets = inOctets;
-    r.inUcastPkts = inUcastPkts;
-    r.inNUcastPkts = inNUcastPkts;
-    r.inDiscards = inDiscards;
-    r.inErrors = inErrors;
-    r.inUnknownProtos = inUnknownProtos;
-    r.outOctets = outOctets;
-    r.outUcastPkts = outUcastPkts;
-    r.outNUcastPkts = outNUcastPkts;
-    r.outDiscards = outDiscards;
-    r.outErrors = outErrors;
-    r.outQLen = outQLen;
     r.descrLen = descrLen.value_or(static_cast<std::uint32_t>(descr.size()));
     std::copy_n(descr.begin(), std::min(descr.size(), kDescrSize), r.descr.begin());
     return r;

@@ -13,23 +13,22 @@
 // defaults of a plain Ethernet card and lengths that follow its bytes.
 namespace qm::fake {
 
-struct Row {
-    std::u16string name{};
-    std::uint32_t index = 0;
-    std::uint32_t type = 6;
-    std::uint32_t mtu = 1500;
-    std::uint32_t speed = 0;
-    std::vector<std::uint8_t> physAddr{};
+// The table's row, with a plain Ethernet card's defaults; the address and the
+// description stand here as the test gives them, in place of the row's fixed
+// fields, and their lengths follow them unless set. What takes the table's
+// row gets TableRow(): the row's own address and description stay unused.
+struct Row : iftable::Row {
+    Row() {
+        type = 6;
+        mtu = 1500;
+        adminStatus = 1;
+        operStatus = 5;
+    }
+
+    std::vector<std::uint8_t> physAddr{};        // at most 8 kept
     std::optional<std::uint32_t> physAddrLen{};  // defaults to physAddr.size()
-    std::uint32_t adminStatus = 1;
-    std::uint32_t operStatus = 5;
-    std::uint32_t lastChange = 0;
-    std::uint32_t inOctets = 0, inUcastPkts = 0, inNUcastPkts = 0, inDiscards = 0, inErrors = 0,
-                  inUnknownProtos = 0;
-    std::uint32_t outOctets = 0, outUcastPkts = 0, outNUcastPkts = 0, outDiscards = 0,
-                  outErrors = 0, outQLen = 0;
-    std::string descr{};                      // bytes of bDescr, at most 256 kept
-    std::optional<std::uint32_t> descrLen{};  // defaults to descr.size()
+    std::string descr{};                         // bytes of bDescr, at most 256 kept
+    std::optional<std::uint32_t> descrLen{};     // defaults to descr.size()
 
     // The row as the table holds it.
     iftable::Row TableRow() const;

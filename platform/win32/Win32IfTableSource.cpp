@@ -1,7 +1,6 @@
 #include <windows.h>
 
-#include <cmath>
-
+#include "BootTime.h"
 #include "IfTableLayout.h"
 #include "TextCodec.h"
 #include "Win32Platform.h"
@@ -59,7 +58,7 @@ double Win32IfTableSource::BootTime() const {
         static_cast<double>(ticks) / 1000.0;
     // A clock set by the user or by time synchronisation moves it; the two
     // clocks' uneven steps do not.
-    if (!m_bootKnown || std::fabs(boot - m_bootTime) >= 1.0) {
+    if (!m_bootKnown || BootTimeMoved(m_bootTime, boot)) {
         m_bootTime = boot;
         m_bootKnown = true;
     }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "CInterface.h"
+#include "InterfaceFields.h"
 
 namespace qm {
 namespace {
@@ -90,6 +91,28 @@ TEST(CInterface, EachPropertyOfTheTableGivesItsOwnValue) {
         if (const auto* n = std::get_if<std::uint32_t>(&pv)) integers.insert(*n);
     }
     EXPECT_EQ(integers.size(), 18u);
+}
+
+// A setter of the table writes its own property and no other: the reader
+// copies the row's numbers by it.
+TEST(CInterface, EachSetterOfTheTableWritesItsOwnProperty) {
+    std::size_t setters = 0;
+    for (const PropertyDoc& p : kInterfaceProperties) {
+        if (!p.set) continue;
+        ++setters;
+        CInterface r;
+        (r.*p.set.set)(0xA5A5A5A5u);
+        for (const PropertyDoc& other : kInterfaceProperties) {
+            const PropertyValue v = other.value(r);
+            if (const auto* n = std::get_if<std::uint32_t>(&v)) {
+                EXPECT_EQ(*n, &other == &p ? 0xA5A5A5A5u : 0u) << p.name << " wrote " << other.name;
+            }
+        }
+        EXPECT_TRUE(std::holds_alternative<std::uint32_t iftable::Row::*>(p.field.member))
+            << p.name;
+    }
+    // Every number but none of the texts and the date.
+    EXPECT_EQ(setters, 18u);
 }
 
 TEST(CInterface, LastChangeKeepsItsBits) {

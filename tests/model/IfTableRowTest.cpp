@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "IfTableRow.h"
+#include "InterfaceFields.h"
 
 namespace qm::iftable {
 namespace {
@@ -75,6 +77,64 @@ TEST(IfTableRow, ANameLongerThanTheFieldIsCutAt256Units) {
     WriteRow(r, bytes.data());
     EXPECT_EQ(ReadRow(bytes.data()).name, std::u16string(256, u'n'));
     EXPECT_EQ(ReadU32(bytes.data() + kIndexOffset), 0u);
+}
+
+// The field table places every field: in offset order each starts where the
+// one before ended, from the row's first byte to its last, no member twice.
+TEST(IfTableRow, TheFieldTableTilesTheRowFieldAfterField) {
+    std::vector<Field> fields;
+    for (const auto& p : qm::kInterfaceProperties) {
+        fields.push_back(p.field);
+        if (p.length.width != 0) fields.push_back(p.length);
+    }
+    std::sort(fields.begin(), fields.end(),
+              [](const Field& a, const Field& b) { return a.offset < b.offset; });
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        EXPECT_EQ(f.offset, end) << "a gap or an overlap before " << f.offset;
+        EXPECT_GT(f.width, 0u) << f.offset;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(fields[j].member == f.member) << f.offset << " and " << fields[j].offset;
+        end = f.offset + f.width;
+    }
+    EXPECT_EQ(end, kRowSize);
+    // The name, 21 numbers, the address and the description.
+    EXPECT_EQ(fields.size(), 24u);
+    EXPECT_EQ(fields.front().width, kNameUnits * 2);
+    EXPECT_EQ(fields.back().offset, 604u);
+    EXPECT_EQ(fields.back().width, 256u);
+}
+
+// The counters alone, octets to outgoing errors (bytes 552 to 595), take the
+// new row's values; the rest of the row stands.
+TEST(IfTableRow, WritingTheCountersLeavesTheRestOfTheRow) {
+    const Row before = Distinct();
+    Row after = before;
+    after.name = u"other";
+    for (std::uint32_t* f : {&after.index,         &after.type,
+                             &after.mtu,           &after.speed,
+                             &after.physAddrLen,   &after.adminStatus,
+                             &after.operStatus,    &after.lastChange,
+                             &after.inOctets,      &after.inUcastPkts,
+                             &after.inNUcastPkts,  &after.inDiscards,
+                             &after.inErrors,      &after.inUnknownProtos,
+                             &after.outOctets,     &after.outUcastPkts,
+                             &after.outNUcastPkts, &after.outDiscards,
+                             &after.outErrors,     &after.outQLen,
+                             &after.descrLen})
+        *f += 0x10000;
+    after.physAddr.fill(1);
+    after.descr.fill(1);
+    std::array<std::uint8_t, kRowSize> bytes{}, old{}, all{};
+    WriteRow(before, bytes.data());
+    old = bytes;
+    WriteRow(after, all.data());
+    WriteCounters(after, bytes.data());
+    for (std::size_t i = 0; i < kRowSize; ++i) {
+        const bool counter = i >= 552 && i < 596;
+        ASSERT_EQ(bytes[i], counter ? all[i] : old[i]) << i;
+    }
 }
 
 TEST(IfTableImage, CountsAndRowsThatFit) {

@@ -82,9 +82,8 @@ double WallSeconds() {
 
 TEST(IfTableExe, PrintsTheRowsOfTheSystemsGetIfTableBesideIt) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("qm-iftable-exe-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const fs::path dir = qm::test::MakeTestDir("qm-iftable-exe-");
+    ASSERT_FALSE(dir.empty());
     const double boot = WallSeconds() - static_cast<double>(GetTickCount64()) / 1000.0;
     const auto before = SystemTable();
     const auto result = qm::test::RunProgram(QM_IFTABLE, {}, {"TZ=UTC"}, dir.generic_string());
@@ -140,9 +139,8 @@ TEST(IfTableExe, PrintsTheRowsOfTheSystemsGetIfTableBesideIt) {
 // Arguments reach the tool in UTF-16, whatever the ANSI code page lacks.
 TEST(IfTableExe, TakesArgumentsInAnyLanguageWhole) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("qm-iftable-args-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const fs::path dir = qm::test::MakeTestDir("qm-iftable-args-");
+    ASSERT_FALSE(dir.empty());
     const auto result =
         qm::test::RunProgram(QM_IFTABLE, {"--\xD0\xB6\xE2\x82\xAC"}, {}, dir.generic_string());
     const auto extra =
@@ -162,9 +160,8 @@ TEST(IfTableExe, TakesArgumentsInAnyLanguageWhole) {
 // tool refuses it rather than read or write a file of another name.
 TEST(IfTableExe, RefusesAnArgumentThatIsNotValidUtf16) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("qm-iftable-utf16-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const fs::path dir = qm::test::MakeTestDir("qm-iftable-utf16-");
+    ASSERT_FALSE(dir.empty());
     const std::wstring name = dir.wstring() + L"\\t\xD800.bin";
     const auto result =
         qm::test::RunProgramWide(QM_IFTABLE, {L"--save", name}, {}, dir.generic_string());
@@ -183,9 +180,8 @@ TEST(IfTableExe, RefusesAnArgumentThatIsNotValidUtf16) {
 // main and fopen made it "t ?.bin".
 TEST(IfTableExe, SavesToAFileNamedInAnyLanguage) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("qm-iftable-save-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(dir);
+    const fs::path dir = qm::test::MakeTestDir("qm-iftable-save-");
+    ASSERT_FALSE(dir.empty());
     const fs::path file = dir / fs::path(L"t \u0436.bin");
     const auto result = qm::test::RunProgram(
         QM_IFTABLE, {"--save", dir.generic_string() + "/t \xD0\xB6.bin"}, {}, dir.generic_string());

@@ -39,14 +39,8 @@ std::string Slurp(const std::string& path) {
 class Tool : public ::testing::Test {
   protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path path =
-            fs::temp_directory_path() /
-            ("qm-iftable-" + std::to_string(qm::test::ProcessId()) + "-" + info->name());
-        fs::remove_all(path);
-        ASSERT_TRUE(fs::create_directories(path));
-        dir = path.generic_string();
+        dir = qm::test::MakeTestDir("qm-iftable-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

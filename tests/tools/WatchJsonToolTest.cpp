@@ -19,14 +19,8 @@ using qm::test::Result;
 class JsonAndWatch : public ::testing::Test {
   protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path path =
-            fs::temp_directory_path() /
-            ("qm-watch-" + std::to_string(qm::test::ProcessId()) + "-" + info->name());
-        fs::remove_all(path);
-        ASSERT_TRUE(fs::create_directories(path));
-        dir = path.generic_string();
+        dir = qm::test::MakeTestDir("qm-watch-");
+        ASSERT_FALSE(dir.empty());
         image = dir + "/table.img";
         const auto bytes = qm::fake::BuildImage(Rows());
         std::ofstream(image, std::ios::binary)
