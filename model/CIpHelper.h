@@ -17,7 +17,8 @@ namespace qm {
 inline constexpr char16_t kNotSupportedMessage[] = u"IP Helper is not supported by this system.";
 inline constexpr char16_t kAppTitle[] = u"Quillmere";
 
-// Reads the whole interface table on every get of Interfaces.
+// Reads the whole interface table on every get of Interfaces; the records
+// are made from its image when the collection is asked for them.
 class CIpHelper {
   public:
     // Any part of seams left empty gets the model's own default.
@@ -36,7 +37,10 @@ class CIpHelper {
   private:
     // False when the table could not be read whole.
     bool FillInterfaces();
-    const std::u16string& Description(std::size_t place, std::span<const std::uint8_t> bytes);
+    // Makes the record of one row of a reading's image.
+    static void FillRecord(const TableImage& table, std::size_t i, CInterface& record);
+    const std::shared_ptr<const std::u16string>& Description(std::size_t place,
+                                                             std::span<const std::uint8_t> bytes);
 
     std::shared_ptr<CInterfaces> m_interfaces;
     std::uint32_t m_BytesReceived = 0;
@@ -46,14 +50,11 @@ class CIpHelper {
     bool m_lastReadFailed = false;
     // The moment up-time 0 stands for, as this reader keeps it between reads.
     std::optional<double> m_bootTime;
-    std::vector<std::uint8_t> m_buffer;
-    iftable::Row m_row;
-    // Records of the last read that nobody else held, to be written over.
-    std::vector<std::shared_ptr<CInterface>> m_spare;
     struct DecodedText {
         bool decoded = false;
         std::vector<std::uint8_t> bytes;
-        std::u16string text;
+        // Shared with the collections that read it: a new text is a new object.
+        std::shared_ptr<const std::u16string> text;
     };
     std::vector<DecodedText> m_descriptions;
 };

@@ -20,8 +20,10 @@ void RateMeter::Add(std::int64_t ms, std::uint32_t received, std::uint32_t sent)
     if (!m_samples.empty() && ms < m_samples.back().ms) m_samples.clear();
     m_samples.push_back({ms, received, sent});
     // The oldest kept is the last one at or before a span ago.
-    while (m_samples.size() > 2 && m_samples[1].ms <= ms - kSpanMs) m_samples.pop_front();
-    while (m_samples.size() > kMostSamples) m_samples.pop_front();
+    std::size_t drop = 0;
+    while (m_samples.size() - drop > 2 && m_samples[drop + 1].ms <= ms - kSpanMs) ++drop;
+    if (m_samples.size() - drop > kMostSamples) drop = m_samples.size() - kMostSamples;
+    m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 std::optional<Rate> RateMeter::Current() const {
@@ -39,20 +41,42 @@ std::optional<Rate> RateMeter::Current() const {
 }
 
 void RateMeters::Add(std::int64_t ms, const CInterfaces& reading) {
-    std::map<std::uint32_t, RateMeter> kept;
-    for (const std::shared_ptr<CInterface>& record : reading) {
-        auto it = m_meters.find(record->InterfaceIndex());
-        RateMeter meter = it != m_meters.end() ? std::move(it->second) : RateMeter();
-        meter.Add(ms, record->OctetsReceived(), record->OctetsSent());
-        kept.emplace(record->InterfaceIndex(), std::move(meter));
+    const auto count = static_cast<std::size_t>(reading.Count());
+    bool same = count == m_order.size();
+    for (std::size_t i = 0; same && i < count; ++i)
+        same = m_order[i] == reading.InterfaceIndexAt(static_cast<std::int32_t>(i + 1));
+    if (!same) Follow(reading);
+    for (Metered& m : m_meters)
+        m.meter.Add(ms, reading.OctetsReceivedAt(m.position), reading.OctetsSentAt(m.position));
+}
+
+void RateMeters::Follow(const CInterfaces& reading) {
+    std::vector<Metered> meters;
+    std::unordered_map<std::uint32_t, std::size_t> places;
+    m_order.clear();
+    for (std::int32_t p = 1; p <= reading.Count(); ++p) {
+        const std::uint32_t index = reading.InterfaceIndexAt(p);
+        m_order.push_back(index);
+        if (!places.emplace(index, meters.size()).second) continue;
+        const auto it = m_places.find(index);
+        meters.push_back({index, p,
+                          it != m_places.end() ? std::move(m_meters[it->second].meter)
+                                               : RateMeter()});
     }
-    m_meters = std::move(kept);
+    m_meters = std::move(meters);
+    m_places = std::move(places);
 }
 
 std::optional<Rate> RateMeters::Of(std::uint32_t interfaceIndex) const {
-    const auto it = m_meters.find(interfaceIndex);
-    if (it == m_meters.end()) return std::nullopt;
-    return it->second.Current();
+    const auto it = m_places.find(interfaceIndex);
+    if (it == m_places.end()) return std::nullopt;
+    return m_meters[it->second].meter.Current();
+}
+
+void RateMeters::Clear() {
+    m_meters.clear();
+    m_order.clear();
+    m_places.clear();
 }
 
 std::u16string RateText(double bytesPerSecond, bool bits, char16_t decimalSeparator) {

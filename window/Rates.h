@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "CInterfaces.h"
 
@@ -33,19 +33,32 @@ class RateMeter {
         std::int64_t ms;
         std::uint32_t received, sent;
     };
-    std::deque<Sample> m_samples;
+    // A handful at the window's pace: kept in place, oldest first.
+    std::vector<Sample> m_samples;
 };
 
-// A meter per interface (by index) of the readings given; those of interfaces
-// gone from a reading go with it.
+// A meter per interface (by index, the first place that has it) of the
+// readings given; those of interfaces gone from a reading go with it. A
+// reading of the same interfaces in the same order as the one before, as
+// nearly every reading is, is sampled in place.
 class RateMeters {
   public:
     void Add(std::int64_t ms, const CInterfaces& reading);
     std::optional<Rate> Of(std::uint32_t interfaceIndex) const;
-    void Clear() { m_meters.clear(); }
+    void Clear();
 
   private:
-    std::map<std::uint32_t, RateMeter> m_meters;
+    void Follow(const CInterfaces& reading);
+
+    struct Metered {
+        std::uint32_t index;
+        std::int32_t position;  // in the reading
+        RateMeter meter;
+    };
+    std::vector<Metered> m_meters;
+    // The last reading's index at each position, and where each index's meter is.
+    std::vector<std::uint32_t> m_order;
+    std::unordered_map<std::uint32_t, std::size_t> m_places;
 };
 
 // "999 B/s", "1.00 kB/s", "12.3 MB/s", "100 GB/s"; in bits "8.00 kbit/s":

@@ -64,9 +64,10 @@ void frmInterfaces::Form_Load() {
         if (m_ipHelper->LastReadFailed()) {
             TableRead(false);
         } else {
-            for (const std::shared_ptr<CInterface>& record : reading->NewEnum()) {
-                m_toolkit.ComboAddItem(record->InterfaceDescription());
-                m_entries.push_back({record->InterfaceIndex(), record->InterfaceDescription()});
+            for (std::int32_t p = 1; p <= reading->Count(); ++p) {
+                const std::u16string& description = reading->InterfaceDescriptionAt(p);
+                m_toolkit.ComboAddItem(description);
+                m_entries.push_back({reading->InterfaceIndexAt(p), description});
             }
         }
         first = StartEntry(*reading);
@@ -108,12 +109,10 @@ int frmInterfaces::StartEntry(const CInterfaces& reading) const {
     if (!wanted) return 0;
     // By name first; a name no interface has may still be a description.
     for (const bool byName : {true, false}) {
-        int entry = 0;
-        for (const std::shared_ptr<CInterface>& record : reading) {
-            const std::u16string& text =
-                byName ? record->InterfaceName() : record->InterfaceDescription();
-            if (UpToFirstNul(text) == *wanted) return entry;
-            ++entry;
+        for (std::int32_t p = 1; p <= reading.Count(); ++p) {
+            const std::u16string& text = byName ? reading.Item(p)->InterfaceName()
+                                                : reading.InterfaceDescriptionAt(p);
+            if (UpToFirstNul(text) == *wanted) return p - 1;
         }
     }
     // A remembered interface that went is no news; one asked for by name is.
@@ -180,7 +179,8 @@ void frmInterfaces::ShowRateRows(bool show) {
     if (show == m_rateRows) return;
     m_rateRows = show;
     m_meters.Clear();
-    m_rateNames.clear();
+    m_rateLines.clear();
+    m_rateLinesChanged = true;
     if (show) {
         for (std::u16string_view label : kRateRowLabels) m_toolkit.AddRow(std::u16string(label));
         return;
@@ -197,9 +197,19 @@ void frmInterfaces::ShowRateRows(bool show) {
 
 void frmInterfaces::UpdateRates(const CInterfaces& reading, std::uint32_t shown) {
     m_meters.Add(m_toolkit.Milliseconds(), reading);
-    m_rateNames.clear();
-    for (const std::shared_ptr<CInterface>& record : reading)
-        m_rateNames.emplace_back(record->InterfaceIndex(), record->InterfaceDescription());
+    // Descriptions are copied only where they changed: most never do.
+    const auto count = static_cast<std::size_t>(reading.Count());
+    if (m_rateLines.size() != count) m_rateLinesChanged = true;
+    m_rateLines.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto position = static_cast<std::int32_t>(i + 1);
+        RateLine& line = m_rateLines[i];
+        line.index = reading.InterfaceIndexAt(position);
+        const std::u16string& description = reading.InterfaceDescriptionAt(position);
+        if (line.description == description) continue;
+        line.description = description;
+        m_rateLinesChanged = true;
+    }
     WriteRates(shown);
 }
 
@@ -221,17 +231,42 @@ void frmInterfaces::WriteRates(std::uint32_t shown) {
     }
 
     // The totals' tips: every interface's rate, one a line, in table order.
+    // A line's texts are made again only when its rate or their unit changed,
+    // and the tips only when a line did: most interfaces keep their rate.
+    const bool unitChanged = m_linesInBits != m_ratesInBits || m_linesSeparator != separator;
+    m_linesInBits = m_ratesInBits;
+    m_linesSeparator = separator;
+    bool changed = m_rateLinesChanged || unitChanged;
+    m_rateLinesChanged = false;
+    for (RateLine& line : m_rateLines) {
+        const std::optional<Rate> of = m_meters.Of(line.index);
+        const bool same = of.has_value() == line.rate.has_value() &&
+                          (!of || (of->received == line.rate->received &&
+                                   of->sent == line.rate->sent));
+        if (same && !unitChanged) continue;
+        if (of.has_value() != line.rate.has_value()) changed = true;
+        line.rate = of;
+        for (int i = 0; i < 2; ++i) {
+            std::u16string made = text(of, i == 0);
+            if (made == line.text[i]) continue;
+            line.text[i] = std::move(made);
+            changed = true;
+        }
+    }
+    if (!changed) return;
     for (int i = 0; i < 2; ++i) {
-        std::u16string tip;
-        for (const auto& [index, description] : m_rateNames) {
-            const std::optional<Rate> of = m_meters.Of(index);
-            if (!of) continue;
+        std::u16string& tip = m_tipScratch;
+        tip.clear();
+        for (const RateLine& line : m_rateLines) {
+            if (!line.rate) continue;
             if (!tip.empty()) tip += u'\n';
-            tip += std::u16string(UpToFirstNul(description)) + u": " + text(of, i == 0);
+            tip += UpToFirstNul(line.description);
+            tip += u": ";
+            tip += line.text[i];
         }
         if (tip == m_rateTips[i]) continue;
         m_toolkit.SetToolTip(i == 0 ? Label::lblRecv : Label::lblSent, tip);
-        m_rateTips[i] = tip;
+        std::swap(m_rateTips[i], tip);
     }
 }
 
@@ -243,10 +278,10 @@ void frmInterfaces::RefreshSelected() {
 
 bool frmInterfaces::ListMatches(const CInterfaces& reading) const {
     if (static_cast<std::size_t>(reading.Count()) != m_entries.size()) return false;
-    std::size_t i = 0;
-    for (const std::shared_ptr<CInterface>& record : reading) {
-        const Entry& e = m_entries[i++];
-        if (record->InterfaceIndex() != e.index || record->InterfaceDescription() != e.description)
+    for (std::int32_t p = 1; p <= reading.Count(); ++p) {
+        const Entry& e = m_entries[static_cast<std::size_t>(p - 1)];
+        if (reading.InterfaceIndexAt(p) != e.index ||
+            reading.InterfaceDescriptionAt(p) != e.description)
             return false;
     }
     return true;
@@ -260,7 +295,7 @@ void frmInterfaces::FollowTable(const CInterfaces& reading) {
 
     // Entries whose interface went, from the back so the places ahead hold.
     std::unordered_map<std::uint32_t, int> wanted;
-    for (const std::shared_ptr<CInterface>& record : reading) ++wanted[record->InterfaceIndex()];
+    for (std::int32_t p = 1; p <= reading.Count(); ++p) ++wanted[reading.InterfaceIndexAt(p)];
     std::unordered_map<std::uint32_t, int> kept;
     std::vector<bool> keep(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -276,10 +311,10 @@ void frmInterfaces::FollowTable(const CInterfaces& reading) {
 
     // Then the table's order: entries in place are renamed, new ones go in
     // where they stand, and an interface that moved is taken out and put back.
-    std::size_t place = 0;
-    for (const std::shared_ptr<CInterface>& record : reading) {
-        const std::uint32_t index = record->InterfaceIndex();
-        const std::u16string& description = record->InterfaceDescription();
+    for (std::int32_t p = 1; p <= reading.Count(); ++p) {
+        const auto place = static_cast<std::size_t>(p - 1);
+        const std::uint32_t index = reading.InterfaceIndexAt(p);
+        const std::u16string& description = reading.InterfaceDescriptionAt(p);
         const int at = static_cast<int>(place);
         if (place < m_entries.size() && m_entries[place].index == index) {
             --kept[index];
@@ -300,7 +335,6 @@ void frmInterfaces::FollowTable(const CInterfaces& reading) {
             m_toolkit.ComboSetItemText(at, description);
             entry.description = description;
         }
-        ++place;
     }
 
     // The choice stays on its interface; when that went, on the first entry.
@@ -321,11 +355,8 @@ void frmInterfaces::FollowTable(const CInterfaces& reading) {
 }
 
 int frmInterfaces::PlaceIn(const CInterfaces& reading, std::size_t entry) const {
-    int position = 0;
-    for (const std::shared_ptr<CInterface>& record : reading) {
-        ++position;
-        if (record->InterfaceIndex() == m_entries[entry].index) return position;
-    }
+    for (std::int32_t p = 1; p <= reading.Count(); ++p)
+        if (reading.InterfaceIndexAt(p) == m_entries[entry].index) return p;
     return 0;
 }
 

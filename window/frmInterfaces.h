@@ -127,8 +127,21 @@ class frmInterfaces final : public FormHandlers {
     RateMeters m_meters;
     std::u16string m_rateCells[2];
     std::u16string m_rateTips[2];
-    // The last reading the rates were taken from, for the tips' descriptions.
-    std::vector<std::pair<std::uint32_t, std::u16string>> m_rateNames;
+    // One line of the totals' tips: an interface of the last reading the rates
+    // were taken from, with the rate its texts were made of.
+    struct RateLine {
+        std::uint32_t index = 0;
+        std::u16string description;
+        std::optional<Rate> rate;
+        std::u16string text[2];
+    };
+    std::vector<RateLine> m_rateLines;
+    // The tips' lines came, went or were renamed since the tips were written.
+    bool m_rateLinesChanged = false;
+    // The unit and separator the lines' texts were made in.
+    bool m_linesInBits = false;
+    char16_t m_linesSeparator = 0;
+    std::u16string m_tipScratch;
     int m_failedReads = 0;
     bool m_readsFailing = false;
 };
