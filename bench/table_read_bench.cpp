@@ -97,7 +97,10 @@ void BM_CIpHelperRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CIpHelperRead);
 
-// The window's two reads of one refresh, each refresh a period after the last.
+// The window's two reads of one refresh, each refresh a period after the last,
+// with what the window reads of them: the list's index and description of
+// every interface from the first, the chosen record and the totals from the
+// second.
 void BM_RefreshReads(benchmark::State& state) {
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
     qm::lnx::SourceOptions options;
@@ -107,9 +110,21 @@ void BM_RefreshReads(benchmark::State& state) {
     std::int32_t rows = 0;
     for (auto _ : state) {
         *now += std::chrono::milliseconds(200);
-        rows = helper.Interfaces()->Count();
-        auto interfaces = helper.Interfaces();
-        benchmark::DoNotOptimize(interfaces);
+        {
+            const auto listed = helper.Interfaces();
+            rows = listed->Count();
+            std::uint32_t indexes = 0;
+            std::size_t described = 0;
+            for (std::int32_t p = 1; p <= rows; ++p) {
+                indexes += listed->InterfaceIndexAt(p);
+                described += listed->InterfaceDescriptionAt(p).size();
+            }
+            benchmark::DoNotOptimize(indexes);
+            benchmark::DoNotOptimize(described);
+        }
+        const auto shown = helper.Interfaces();
+        if (shown->Count() > 0) benchmark::DoNotOptimize(shown->Item(1));
+        benchmark::DoNotOptimize(helper.BytesReceived() + helper.BytesSent());
     }
     state.counters["links"] = rows;
 }
@@ -129,10 +144,10 @@ void BM_SourceRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SourceRead);
 
-// A prototype of the next design's refresh, for comparison with
-// BM_RefreshReads: one read of the source, the totals summed straight from
-// the image and only the chosen interface's row decoded, no record per link.
-void BM_NextDesignRefresh(benchmark::State& state) {
+// The least a refresh can do, for comparison with BM_RefreshReads: one read
+// of the source, a fresh dump, the totals summed straight from the image and
+// only the chosen interface's row decoded.
+void BM_LeastRefresh(benchmark::State& state) {
     auto source = EveryReadFresh();
     std::vector<std::uint8_t> image;
     qm::iftable::Row chosen;
@@ -156,7 +171,7 @@ void BM_NextDesignRefresh(benchmark::State& state) {
     }
     state.counters["links"] = image.size() / qm::iftable::kRowSize;
 }
-BENCHMARK(BM_NextDesignRefresh);
+BENCHMARK(BM_LeastRefresh);
 
 void BM_GetStatsDump(benchmark::State& state) {
     Dumper d;

@@ -69,8 +69,7 @@ bool CIpHelper::FillInterfaces() {
     std::vector<std::uint8_t>& buffer = table.bytes;
     if (size > buffer.size() || size < buffer.size() / 4) buffer = std::vector<std::uint8_t>(size);
     std::uint32_t filled = size;
-    if (source.GetIfTable(size > 0 ? buffer.data() : nullptr, &filled, 0) != kNoError)
-        return false;
+    if (source.GetIfTable(size > 0 ? buffer.data() : nullptr, &filled, 0) != kNoError) return false;
     // Trust neither count: read only rows that lie wholly inside what was asked for.
     const std::size_t length = std::min<std::size_t>(filled, size);
     if (length < kRowsOffset) return false;

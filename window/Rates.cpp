@@ -59,9 +59,8 @@ void RateMeters::Follow(const CInterfaces& reading) {
         m_order.push_back(index);
         if (!places.emplace(index, meters.size()).second) continue;
         const auto it = m_places.find(index);
-        meters.push_back({index, p,
-                          it != m_places.end() ? std::move(m_meters[it->second].meter)
-                                               : RateMeter()});
+        meters.push_back(
+            {index, p, it != m_places.end() ? std::move(m_meters[it->second].meter) : RateMeter()});
     }
     m_meters = std::move(meters);
     m_places = std::move(places);

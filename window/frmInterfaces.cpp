@@ -110,8 +110,8 @@ int frmInterfaces::StartEntry(const CInterfaces& reading) const {
     // By name first; a name no interface has may still be a description.
     for (const bool byName : {true, false}) {
         for (std::int32_t p = 1; p <= reading.Count(); ++p) {
-            const std::u16string& text = byName ? reading.Item(p)->InterfaceName()
-                                                : reading.InterfaceDescriptionAt(p);
+            const std::u16string& text =
+                byName ? reading.Item(p)->InterfaceName() : reading.InterfaceDescriptionAt(p);
             if (UpToFirstNul(text) == *wanted) return p - 1;
         }
     }
@@ -240,9 +240,9 @@ void frmInterfaces::WriteRates(std::uint32_t shown) {
     m_rateLinesChanged = false;
     for (RateLine& line : m_rateLines) {
         const std::optional<Rate> of = m_meters.Of(line.index);
-        const bool same = of.has_value() == line.rate.has_value() &&
-                          (!of || (of->received == line.rate->received &&
-                                   of->sent == line.rate->sent));
+        const bool same =
+            of.has_value() == line.rate.has_value() &&
+            (!of || (of->received == line.rate->received && of->sent == line.rate->sent));
         if (same && !unitChanged) continue;
         if (of.has_value() != line.rate.has_value()) changed = true;
         line.rate = of;

@@ -13,12 +13,13 @@ class SilentBox final : public qm::IMessageBox {
     void MsgBox(const std::u16string&, const std::u16string&) override {}
 };
 
-std::vector<qm::fake::Row> Table(std::uint32_t counter) {
-    std::vector<qm::fake::Row> rows(4);
+std::vector<qm::fake::Row> Table(std::uint32_t counter, std::size_t links = 4) {
+    std::vector<qm::fake::Row> rows(links);
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
         auto& r = rows[i];
         r.index = i + 1;
-        r.name = u"veth" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        const std::string digits = std::to_string(i);
+        r.name = u"veth" + std::u16string(digits.begin(), digits.end());
         r.descr = "veth" + std::to_string(i) + ": veth";
         r.physAddr = {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(i)};
         r.speed = 10000000;
@@ -90,6 +91,41 @@ void BM_RefreshAllCountersChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshUnchanged);
 BENCHMARK(BM_RefreshAllCountersChanged);
+
+// A refresh of a large table whose chosen interface's counters move, with the
+// rate rows and without: the rows' own cost is the difference.
+void RefreshLarge(benchmark::State& state, bool rates) {
+    const auto links = static_cast<std::size_t>(state.range(0));
+    auto source = std::make_shared<qm::fake::FakeIfTableSource>();
+    std::vector<qm::fake::Answer> turns;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        std::vector<qm::fake::Row> rows = Table(0, links);
+        rows[0].inOctets = rows[0].outOctets = 1000 + k * 4096;
+        turns.push_back({.image = qm::fake::BuildImage(rows)});
+    }
+    source->Serve(turns[0]);
+    qm::fake::FakeToolkit toolkit;
+    qm::WindowOptions options;
+    options.ratesThisRun = rates;
+    qm::frmInterfaces form(toolkit, qm::Seams{source, std::make_shared<SilentBox>(), nullptr},
+                           nullptr, options);
+    toolkit.Load(form);
+    long ticks = 0;
+    for (auto _ : state) {
+        source->Serve(turns[static_cast<std::size_t>(ticks % 2)]);
+        toolkit.milliseconds += 200;
+        toolkit.Tick();
+        if (++ticks % 1024 == 0) toolkit.log.clear();
+    }
+}
+void BM_RefreshLarge(benchmark::State& state) {
+    RefreshLarge(state, false);
+}
+void BM_RefreshLargeWithRates(benchmark::State& state) {
+    RefreshLarge(state, true);
+}
+BENCHMARK(BM_RefreshLarge)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshLargeWithRates)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -331,6 +331,97 @@ TEST_F(Reader, LastChangeIsTheRealMomentInLocalTime) {
     EXPECT_NEAR(last, 25569.0 + 20000.0 + 4294967295.0 / 8640000 - 5.0 / 24, 1e-6);
 }
 
+// A reading makes a record only of a row that is asked for. Whatever is asked
+// first, and however late, each record reads as one made at the read, the
+// values read without a record are the record's, and a later read changes
+// nothing of a collection still held.
+TEST_F(Reader, RecordsMadeWhenAskedForReadAsThoseMadeAtTheRead) {
+    auto nic = [](std::uint32_t index, const char* descr, std::uint32_t traffic) {
+        Row r;
+        r.index = index;
+        r.name = u"if" + ToU16(std::to_string(index));
+        r.descr = descr;
+        r.physAddr = {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(index)};
+        r.lastChange = 100 * index;
+        r.inOctets = traffic, r.outOctets = 2 * traffic, r.inUcastPkts = traffic / 10;
+        return r;
+    };
+    const Row a = nic(1, "lo", 10), b = nic(2, "eth0", 20), c = nic(3, "wlan0", 30);
+    const Row d = nic(4, "usb0", 40);
+    Row renamed = nic(3, "wlan0 renamed", 31);
+    renamed.name = u"wl";
+    const struct {
+        const char* label;
+        std::vector<std::uint8_t> image;
+        std::uint32_t chosen;  // the index of the interface the window shows
+    } steps[] = {
+        {"three", BuildImage({a, b, c}), 1},
+        {"one added in front", BuildImage({d, a, b, c}), 1},
+        {"one removed", BuildImage({d, a, c}), 1},
+        {"the chosen one moved to the end", BuildImage({d, c, a}), 1},
+        {"another chosen", BuildImage({d, c, a}), 3},
+        {"renamed, counters moved", BuildImage({d, renamed, a}), 3},
+        {"last row cut short",
+         [&] {
+             auto cut = BuildImage({d, renamed, a});
+             cut.resize(cut.size() - 1);
+             return cut;
+         }(),
+         4},
+        {"none", BuildImage({}), 1},
+        {"three again", BuildImage({a, b, c}), 2},
+    };
+    using ValueSet = std::vector<decltype(Values(CInterface{}))>;
+    auto eager = [&](const std::vector<std::uint8_t>& image) {
+        auto reference = std::make_shared<fake::FakeIfTableSource>();
+        reference->Serve(Answer{.image = image});
+        reference->bootTime = source->bootTime;
+        CIpHelper fresh{Seams{reference, box, MakeLatin1Decoder()}};
+        ValueSet values;
+        for (const auto& r : *fresh.Interfaces()) values.push_back(Values(*r));
+        return std::make_tuple(values, fresh.BytesReceived(), fresh.BytesSent());
+    };
+
+    std::shared_ptr<CInterfaces> untouched;
+    ValueSet untouchedValues;
+    for (const auto& step : steps) {
+        source->Serve(Answer{.image = step.image});
+        const auto reading = helper.Interfaces();
+        const auto [expected, received, sent] = eager(step.image);
+        ASSERT_EQ(reading->Count(), static_cast<std::int32_t>(expected.size())) << step.label;
+        EXPECT_EQ(helper.BytesReceived(), received) << step.label;
+        EXPECT_EQ(helper.BytesSent(), sent) << step.label;
+        // The window's way: the list's values of every position, then the chosen record.
+        for (std::int32_t p = 1; p <= reading->Count(); ++p) {
+            const auto& want = expected[static_cast<std::size_t>(p - 1)];
+            EXPECT_EQ(reading->InterfaceIndexAt(p), std::get<1>(want)) << step.label << p;
+            EXPECT_EQ(reading->InterfaceDescriptionAt(p), std::get<21>(want)) << step.label << p;
+            EXPECT_EQ(reading->OctetsReceivedAt(p), std::get<8>(want)) << step.label << p;
+            EXPECT_EQ(reading->OctetsSentAt(p), std::get<15>(want)) << step.label << p;
+            if (reading->InterfaceIndexAt(p) == step.chosen) {
+                EXPECT_EQ(Values(*reading->Item(p)), want) << step.label;
+            }
+        }
+        // The step before's collection, never asked for a record until now.
+        if (untouched) {
+            ValueSet late;
+            for (const auto& r : untouched->NewEnum()) late.push_back(Values(*r));
+            EXPECT_EQ(late, untouchedValues) << step.label;
+        }
+        // Every record, in turn and by position, as the eager read made them.
+        ValueSet all;
+        for (const auto& r : *reading) all.push_back(Values(*r));
+        EXPECT_EQ(all, expected) << step.label;
+        for (std::int32_t p = 1; p <= reading->Count(); ++p)
+            EXPECT_EQ(reading->Item(p), reading->NewEnum()[static_cast<std::size_t>(p - 1)]);
+
+        source->Serve(Answer{.image = step.image});
+        untouched = helper.Interfaces();
+        untouchedValues = expected;
+    }
+    EXPECT_EQ(std::get<1>(Values(*untouched->Item(2))), 2u);
+}
+
 TEST(ReaderDefaults, EmptySeamsHaveNoTable) {
     CIpHelper helper(Seams{});
     testing::internal::CaptureStderr();

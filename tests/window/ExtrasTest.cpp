@@ -227,6 +227,65 @@ TEST_F(ExtrasTest, TheTotalsTipsGiveEveryInterfacesRateOneALine) {
     EXPECT_EQ(toolkit.sentTip, u"");
 }
 
+// The tips' lines are kept from refresh to refresh and made again only where
+// a rate changed: interfaces that come, go and are renamed must still show,
+// each under its own name, and an unchanged tip is not written again.
+TEST_F(ExtrasTest, TheTotalsTipsFollowInterfacesThatComeGoAndAreRenamed) {
+    WindowOptions o = Remembering();
+    o.ratesThisRun = true;
+    StartWith(ThreeNics(), o);
+    auto nic = [](std::uint32_t index, const char* descr, std::uint32_t in) {
+        fake::Row r = Nic(index, descr);
+        r.inOctets = in;
+        return r;
+    };
+    auto tipWrites = [&] {
+        return std::count(toolkit.log.begin(), toolkit.log.end(), "tip lblRecv");
+    };
+    const struct {
+        std::int64_t ms;
+        std::vector<fake::Row> rows;
+        const char16_t* recvTip;
+    } steps[] = {
+        {0, {nic(1, "lo", 0), nic(2, "eth0", 0), nic(3, "eth1", 0)}, u""},
+        {1'000,
+         {nic(1, "lo", 500), nic(2, "eth0", 2'000), nic(3, "eth1", 0)},
+         u"lo: 500 B/s\neth0: 2.00 kB/s\neth1: 0 B/s"},
+        // A new one has no rate before its second sample; a renamed one keeps its rate.
+        {2'000,
+         {nic(4, "wlan0", 1'000), nic(1, "lo", 1'500), nic(2, "eth0", 2'000),
+          nic(3, "eth1 renamed", 0)},
+         u"lo: 1.00 kB/s\neth0: 0 B/s\neth1 renamed: 0 B/s"},
+        {3'000,
+         {nic(4, "wlan0", 2'000), nic(1, "lo", 1'500), nic(3, "eth1 renamed", 0)},
+         u"wlan0: 1.00 kB/s\nlo: 0 B/s\neth1 renamed: 0 B/s"},
+        // Another interface at a place, with the rate the one before had there.
+        {4'000,
+         {nic(4, "wlan0", 3'000), nic(5, "lo", 0), nic(3, "eth1 renamed", 0)},
+         u"wlan0: 1.00 kB/s\neth1 renamed: 0 B/s"},
+    };
+    for (const auto& step : steps) {
+        toolkit.milliseconds = step.ms;
+        TickWith(step.rows);
+        EXPECT_EQ(toolkit.recvTip, step.recvTip) << step.ms;
+    }
+    const auto writes = tipWrites();
+    toolkit.milliseconds = 4'200;
+    TickWith(steps[4].rows);
+    EXPECT_EQ(toolkit.recvTip, u"wlan0: 833 B/s\nlo: 0 B/s\neth1 renamed: 0 B/s");
+    EXPECT_EQ(tipWrites(), writes + 1);
+    Choose(kRatesInBits);
+    EXPECT_EQ(toolkit.recvTip, u"wlan0: 6.67 kbit/s\nlo: 0 bit/s\neth1 renamed: 0 bit/s");
+    EXPECT_EQ(toolkit.sentTip, u"wlan0: 0 bit/s\nlo: 0 bit/s\neth1 renamed: 0 bit/s");
+    // Unchanged: not written again.
+    toolkit.milliseconds = 4'400;
+    TickWith(steps[4].rows);
+    const auto settled = tipWrites();
+    toolkit.milliseconds = 4'400;
+    TickWith(steps[4].rows);
+    EXPECT_EQ(tipWrites(), settled);
+}
+
 TEST_F(ExtrasTest, EachItemOutlivesARestart) {
     {
         fake::FakeToolkit first;
