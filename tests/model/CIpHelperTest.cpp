@@ -422,6 +422,31 @@ TEST_F(Reader, RecordsMadeWhenAskedForReadAsThoseMadeAtTheRead) {
     EXPECT_EQ(std::get<1>(Values(*untouched->Item(2))), 2u);
 }
 
+// Remove and Add on a reading whose records are not made yet work on the
+// same records as on one made whole.
+TEST_F(Reader, RemoveAndAddOnAReadingKeepItsRecordsInPlace) {
+    source->Serve(Rows(3));
+    const auto reading = helper.Interfaces();
+    reading->Remove(2);
+    ASSERT_EQ(reading->Count(), 2);
+    EXPECT_EQ(reading->Item(2)->InterfaceIndex(), 3u);
+    EXPECT_EQ(reading->InterfaceIndexAt(2), 3u);
+    auto added = std::make_shared<CInterface>();
+    added->InterfaceIndex(9);
+    added->OctetsSent(5);
+    const CInterface* raw = added.get();
+    reading->Add(added);
+    ASSERT_EQ(reading->Count(), 3);
+    EXPECT_EQ(reading->Item(3).get(), raw);
+    EXPECT_EQ(reading->OctetsSentAt(3), 5u);
+    EXPECT_EQ(reading->Item(1)->InterfaceIndex(), 1u);
+    // A record changed through Item answers for its place.
+    reading->Item(1)->InterfaceDescription(u"set");
+    EXPECT_EQ(reading->InterfaceDescriptionAt(1), u"set");
+    EXPECT_THROW(reading->InterfaceIndexAt(4), std::out_of_range);
+    EXPECT_THROW(reading->OctetsReceivedAt(0), std::out_of_range);
+}
+
 TEST(ReaderDefaults, EmptySeamsHaveNoTable) {
     CIpHelper helper(Seams{});
     testing::internal::CaptureStderr();
