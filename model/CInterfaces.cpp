@@ -8,6 +8,7 @@ using namespace iftable;
 
 std::shared_ptr<CInterface> CInterfaces::Add(std::shared_ptr<CInterface>& objInterface) {
     MakeAll();
+    m_untouched = false;
     m_items.push_back(objInterface);
     std::shared_ptr<CInterface> result = objInterface;
     objInterface.reset();
@@ -32,12 +33,15 @@ std::shared_ptr<CInterface> CInterfaces::Item(const IndexKey& vntIndexKey) const
 void CInterfaces::Remove(const IndexKey& vntIndexKey) {
     const std::size_t place = Position(vntIndexKey);
     MakeAll();
+    m_untouched = false;
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(place));
 }
 
 const std::shared_ptr<CInterface>& CInterfaces::Make(std::size_t place) const {
     std::shared_ptr<CInterface>& slot = m_items[place];
     if (slot) return slot;
+    // Whoever holds a record may set it: the list number no longer vouches.
+    m_untouched = false;
     std::shared_ptr<CInterface> record;
     if (place < m_spare.size()) record = std::move(m_spare[place]);
     if (!record) record = std::make_shared<CInterface>();
@@ -88,7 +92,9 @@ TableImage& CInterfaces::Refill() {
         m_spare.push_back(record.use_count() == 1 ? std::move(record) : nullptr);
     m_items.clear();
     m_image.rows = 0;
+    m_image.list = 0;
     m_allMade = true;
+    m_untouched = true;
     return m_image;
 }
 

@@ -23,6 +23,9 @@ struct TableImage {
     std::size_t rows = 0;
     // The moment up-time 0 stands for, as the reader keeps it.
     double bootTime = 0;
+    // Readings of one reader with the same number here have the same indexes
+    // and descriptions in the same order; 0 tells nothing.
+    std::uint64_t list = 0;
     // Each row's description, decoded at the read: the list needs them all.
     std::vector<std::shared_ptr<const std::u16string>> descriptions;
     // Writes the values of row into record, which may hold another row's.
@@ -59,6 +62,8 @@ class CInterfaces {
     // out_of_range for a position outside 1..Count.
     std::uint32_t InterfaceIndexAt(std::int32_t position) const;
     const std::u16string& InterfaceDescriptionAt(std::int32_t position) const;
+    // The image's list number while no record was made, added or taken out; else 0.
+    std::uint64_t List() const { return m_untouched ? m_image.list : 0; }
     std::uint32_t OctetsReceivedAt(std::int32_t position) const;
     std::uint32_t OctetsSentAt(std::int32_t position) const;
 
@@ -79,6 +84,7 @@ class CInterfaces {
     // Empty where a row of the image has not been made a record yet.
     mutable std::vector<std::shared_ptr<CInterface>> m_items;
     mutable bool m_allMade = true;
+    mutable bool m_untouched = true;
     TableImage m_image;
     // By place: records of the reading before, free to be written over.
     mutable std::vector<std::shared_ptr<CInterface>> m_spare;

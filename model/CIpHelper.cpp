@@ -39,6 +39,7 @@ const std::shared_ptr<const std::u16string>& CIpHelper::Description(
     if (!kept.decoded ||
         !std::equal(bytes.begin(), bytes.end(), kept.bytes.begin(), kept.bytes.end())) {
         kept.decoded = false;
+        m_listChanged = true;
         kept.text = std::make_shared<const std::u16string>(m_seams.decoder->Decode(bytes));
         kept.bytes.assign(bytes.begin(), bytes.end());
         kept.decoded = true;
@@ -87,8 +88,16 @@ bool CIpHelper::FillInterfaces() {
     // The totals and the descriptions from the image itself: a record is made
     // only of a row that someone asks for.
     table.descriptions.resize(rows);
+    // A read that ended part way here leaves indexes and texts that no
+    // number stands for.
+    m_listChanged = m_listUnsure || rows != m_indexes.size();
+    m_listUnsure = true;
+    m_indexes.resize(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::uint8_t* row = RowAt(image, i);
+        const std::uint32_t index = ReadU32(row + kIndexOffset);
+        if (m_indexes[i] != index) m_listChanged = true;
+        m_indexes[i] = index;
         // Only the valid bytes: in a multi-byte code page the characters of
         // the whole field would not line up with the byte count.
         const std::size_t descrLen =
@@ -99,7 +108,10 @@ bool CIpHelper::FillInterfaces() {
         m_BytesReceived += ReadU32(row + kInOctetsOffset);
         m_BytesSent += ReadU32(row + kOutOctetsOffset);
     }
+    m_listUnsure = false;
+    if (m_listChanged || m_list == 0) ++m_list;
     table.rows = rows;
+    table.list = m_list;
     table.bootTime = *m_bootTime;
     table.fill = &FillRecord;
     m_interfaces->Filled();

@@ -57,6 +57,12 @@ class CIpHelper {
         std::shared_ptr<const std::u16string> text;
     };
     std::vector<DecodedText> m_descriptions;
+    // The list number of the last reading, and its indexes: a new number
+    // whenever an index or a description at some place changed.
+    std::uint64_t m_list = 0;
+    std::vector<std::uint32_t> m_indexes;
+    bool m_listChanged = false;
+    bool m_listUnsure = false;
 };
 
 }  // namespace qm

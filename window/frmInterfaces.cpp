@@ -69,6 +69,7 @@ void frmInterfaces::Form_Load() {
                 m_toolkit.ComboAddItem(description);
                 m_entries.push_back({reading->InterfaceIndexAt(p), description});
             }
+            m_entriesList = reading->List();
         }
         first = StartEntry(*reading);
     }
@@ -277,6 +278,8 @@ void frmInterfaces::RefreshSelected() {
 }
 
 bool frmInterfaces::ListMatches(const CInterfaces& reading) const {
+    // The same list as a reading the entries matched: nothing to compare.
+    if (reading.List() != 0 && reading.List() == m_entriesList) return true;
     if (static_cast<std::size_t>(reading.Count()) != m_entries.size()) return false;
     for (std::int32_t p = 1; p <= reading.Count(); ++p) {
         const Entry& e = m_entries[static_cast<std::size_t>(p - 1)];
@@ -373,9 +376,12 @@ void frmInterfaces::UpdateInterfaceView(std::int16_t vntPosition) {
         count = reading->Count();
         // An interface came or went: the list follows the table, except while
         // the user has it open and is choosing from what it shows.
-        if (!ListMatches(*reading)) {
+        if (ListMatches(*reading)) {
+            m_entriesList = reading->List();
+        } else {
             if (!m_toolkit.ComboDroppedDown()) {
                 FollowTable(*reading);
+                m_entriesList = reading->List();
                 selected = m_toolkit.ComboListIndex();
                 position = selected + 1;
             } else if (selected >= 0 && static_cast<std::size_t>(selected) < m_entries.size()) {

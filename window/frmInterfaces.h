@@ -114,6 +114,8 @@ class frmInterfaces final : public FormHandlers {
     std::uint32_t m_PreviousBytesReceived = 0;
     std::uint32_t m_PreviousBytesSent = 0;
     std::vector<Entry> m_entries;
+    // The list number of the last reading the entries were found to match.
+    std::uint64_t m_entriesList = 0;
     // Until one refresh has written all 21 cells, each refresh writes every one.
     bool m_allRowsWritten = false;
 

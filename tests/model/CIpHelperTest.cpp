@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <tuple>
 
 #include "CIpHelper.h"
@@ -445,6 +446,44 @@ TEST_F(Reader, RemoveAndAddOnAReadingKeepItsRecordsInPlace) {
     EXPECT_EQ(reading->InterfaceDescriptionAt(1), u"set");
     EXPECT_THROW(reading->InterfaceIndexAt(4), std::out_of_range);
     EXPECT_THROW(reading->OctetsReceivedAt(0), std::out_of_range);
+}
+
+// The list number says when two readings have the same indexes and
+// descriptions in the same order, so that the window need not compare them.
+TEST_F(Reader, ReadingsOfTheSameListShareItsNumberAndNoOtherDoes) {
+    std::vector<Row> rows = Rows(3);
+    rows[1].descr = "eth0";
+    auto numberOf = [&](const std::vector<Row>& table) {
+        source->Serve(table);
+        return helper.Interfaces()->List();
+    };
+    const std::uint64_t first = numberOf(rows);
+    EXPECT_NE(first, 0u);
+    std::vector<Row> moved = rows;
+    moved[0].inOctets += 1000;  // counters are no part of the list
+    EXPECT_EQ(numberOf(moved), first);
+    std::set<std::uint64_t> seen{first};
+    std::vector<Row> renamed = rows, reindexed = rows, shorter = rows;
+    renamed[1].descr = "eth1";
+    reindexed[2].index = 9;
+    shorter.pop_back();
+    for (const auto* table : {&renamed, &rows, &reindexed, &rows, &shorter, &rows}) {
+        const std::uint64_t number = numberOf(*table);
+        EXPECT_TRUE(seen.insert(number).second) << "a list changed and kept a number";
+    }
+    // Once a record is made, added or taken out, the number vouches for nothing.
+    source->Serve(rows);
+    auto reading = helper.Interfaces();
+    const std::uint64_t now = reading->List();
+    EXPECT_EQ(numberOf(rows), now);
+    reading = helper.Interfaces();
+    reading->Item(1);
+    EXPECT_EQ(reading->List(), 0u);
+    // A failed read has none; a good one after it, of the same list, the same.
+    source->Serve(Answer{.image = BuildImage(rows), .fillResult = iftable::kErrorGenFailure});
+    EXPECT_EQ(helper.Interfaces()->List(), 0u);
+    source->Serve(rows);
+    EXPECT_EQ(helper.Interfaces()->List(), now);
 }
 
 TEST(ReaderDefaults, EmptySeamsHaveNoTable) {
