@@ -48,9 +48,10 @@ class TrayAtLogon : public ::testing::Test {
     bool OnTaskbarMinimized() const { return IsWindowVisible(p.Window()) && IsIconic(p.Window()); }
     bool HiddenInTray() const { return !IsWindowVisible(p.Window()); }
 
-    qm::test::Program p{{qm::test::Adapter(1, "Wine loopback")}};
+    // Before the program: its tray still calls the shell when it goes.
     std::vector<DWORD> requests;
     bool ready = false;
+    qm::test::Program p{{qm::test::Adapter(1, "Wine loopback")}};
 };
 
 TEST_F(TrayAtLogon, WithoutAnIconHideAndMinimizeLeaveTheWindowOnTheTaskbar) {
