@@ -1,6 +1,7 @@
 #include "CInterfaces.h"
 
 #include "IfTableLayout.h"
+#include "IfTableRow.h"
 
 namespace qm {
 
@@ -57,15 +58,11 @@ void CInterfaces::MakeAll() const {
     m_spare.clear();
 }
 
-const std::uint8_t* CInterfaces::Row(std::size_t place) const {
-    return m_image.bytes.data() + kRowsOffset + place * kRowSize;
-}
-
 // A record once made answers for its place: whoever holds it may have set it.
 std::uint32_t CInterfaces::InterfaceIndexAt(std::int32_t position) const {
     const std::size_t place = Place(position);
     if (const CInterface* record = m_items[place].get()) return record->InterfaceIndex();
-    return ReadU32(Row(place) + kIndexOffset);
+    return ReadU32(RowAt(m_image.bytes.data(), place) + kIndexOffset);
 }
 
 const std::u16string& CInterfaces::InterfaceDescriptionAt(std::int32_t position) const {
@@ -77,13 +74,13 @@ const std::u16string& CInterfaces::InterfaceDescriptionAt(std::int32_t position)
 std::uint32_t CInterfaces::OctetsReceivedAt(std::int32_t position) const {
     const std::size_t place = Place(position);
     if (const CInterface* record = m_items[place].get()) return record->OctetsReceived();
-    return ReadU32(Row(place) + kInOctetsOffset);
+    return ReadU32(RowAt(m_image.bytes.data(), place) + kInOctetsOffset);
 }
 
 std::uint32_t CInterfaces::OctetsSentAt(std::int32_t position) const {
     const std::size_t place = Place(position);
     if (const CInterface* record = m_items[place].get()) return record->OctetsSent();
-    return ReadU32(Row(place) + kOutOctetsOffset);
+    return ReadU32(RowAt(m_image.bytes.data(), place) + kOutOctetsOffset);
 }
 
 TableImage& CInterfaces::Refill() {

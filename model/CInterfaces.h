@@ -79,7 +79,6 @@ class CInterfaces {
     std::size_t Place(std::int32_t position) const;
     const std::shared_ptr<CInterface>& Make(std::size_t place) const;
     void MakeAll() const;
-    const std::uint8_t* Row(std::size_t place) const;
 
     // Empty where a row of the image has not been made a record yet.
     mutable std::vector<std::shared_ptr<CInterface>> m_items;
