@@ -122,14 +122,10 @@ void CIpHelper::FillRecord(const TableImage& table, std::size_t i, CInterface& r
     // A row of its own per call: few rows of a reading become records.
     Row row;
     ReadRow(RowAt(table.bytes.data(), i), row);
-    const double bootTime = table.bootTime;
     // The record at the same place last time, most likely of the same
     // interface: its texts then need no writing at all.
-    CInterface* objInterface = &record;
-
     const std::u16string& description = *table.descriptions[i];
-    if (objInterface->InterfaceDescription() != description)
-        objInterface->InterfaceDescription(description);
+    if (record.InterfaceDescription() != description) record.InterfaceDescription(description);
 
     // The address in one go; a new record's empty text when there is none.
     const std::size_t addrLen = std::min<std::size_t>(row.physAddrLen, kPhysAddrSize);
@@ -141,14 +137,13 @@ void CIpHelper::FillRecord(const TableImage& table, std::size_t i, CInterface& r
         address[3 * b + 2] = u'-';
     }
     const std::u16string_view addressText(address, addrLen > 0 ? addrLen * 3 - 1 : 0);
-    if (objInterface->AdapterAddress() != addressText) objInterface->AdapterAddress(addressText);
+    if (record.AdapterAddress() != addressText) record.AdapterAddress(addressText);
 
     // The numbers as the row holds them.
     ForEachRowNumber([&](auto member, auto set) { (record.*set())(row.*member()); });
     // Up-time in hundredths of a second, made the real moment it stands for.
-    objInterface->LastChange(OleDateFromUnixLocal(bootTime + row.lastChange / 100.0));
-    if (objInterface->InterfaceName() != row.name)
-        objInterface->InterfaceName(std::u16string_view(row.name));
+    record.LastChange(OleDateFromUnixLocal(table.bootTime + row.lastChange / 100.0));
+    if (record.InterfaceName() != row.name) record.InterfaceName(std::u16string_view(row.name));
 }
 
 }  // namespace qm
