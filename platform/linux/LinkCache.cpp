@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "LocaleText.h"
@@ -24,7 +25,8 @@ std::uint32_t UptimeCentiseconds() {
 
 }  // namespace
 
-LinkCache::LinkCache() : m_udev(udev_new()) {}
+LinkCache::LinkCache(std::string speedFamily)
+    : m_udev(udev_new()), m_speedDump(std::move(speedFamily)) {}
 
 LinkCache::~LinkCache() {
     if (m_ioctlFd >= 0) close(m_ioctlFd);
@@ -48,10 +50,10 @@ void LinkCache::Rebuild(Link& l, bool facts) {
     if (facts) {
         l.hardware = LookUpHardware(m_udev, l.info);
         // Only a link that carries traffic has a speed: the drivers of virtual
-        // links name one even while down or without carrier, sysfs none.
+        // links name one even while down or without carrier, sysfs none. It
+        // is asked once the read has heard of every link.
         l.speedPending = l.fields.operStatus == kOperOperational;
         l.fields.speed = 0;
-        if (l.speedPending && speedBudget > 0) AskSpeed(l);
     }
     l.fields.type = IfType(l.info, l.hardware.wireless);
     l.fields.descr = posix::detail::EncodeForLocale(
@@ -102,18 +104,33 @@ void LinkCache::Remove(std::uint32_t index) {
     if (pos < links.size()) links.erase(links.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
-void LinkCache::AskSpeed(Link& l) {
-    --speedBudget;
+void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
     l.speedPending = false;
-    l.fields.speed = SpeedBps(AskSpeedMbps(m_ioctlFd, l.info.name));
+    l.fields.speed = SpeedBps(mbps);
+    l.row.speed = l.fields.speed;
+    l.Store();
 }
 
 void LinkCache::AskPendingSpeeds() {
+    const auto pending = static_cast<std::size_t>(
+        std::count_if(links.begin(), links.end(), [](const Link& l) { return l.speedPending; }));
+    if (pending == 0) return;
+    if (pending >= kSpeedDumpFrom && !m_speedDump.Absent()) {
+        // Whatever came before a failure is the kernel's word all the same.
+        if (m_speedDump.Dump(m_dumped)) ++speedDumps;
+        cursor = 0;
+        for (const DumpedSpeed& s : m_dumped) {
+            const std::size_t pos = Find(s.index);
+            if (pos < links.size() && links[pos].speedPending) SetSpeed(links[pos], s.mbps);
+        }
+        cursor = 0;
+    }
     for (Link& l : links) {
         if (speedBudget == 0) return;
         if (!l.speedPending) continue;
-        AskSpeed(l);
-        Rebuild(l, false);
+        --speedBudget;
+        ++speedAsks;
+        SetSpeed(l, AskSpeedMbps(m_ioctlFd, l.info.name));
     }
 }
 

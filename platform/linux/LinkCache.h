@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "EthtoolSpeeds.h"
 #include "Hardware.h"
 #include "IfTableLayout.h"
 #include "IfTableRow.h"
@@ -38,9 +40,14 @@ struct Link {
     void StoreCounters() { iftable::WriteCounters(row, bytes.data()); }
 };
 
+// From this many links waiting for their speeds, one ethtool dump answers
+// them all; fewer are asked one by one.
+inline constexpr std::size_t kSpeedDumpFrom = 16;
+
 class LinkCache {
   public:
-    LinkCache();
+    // speedFamily: the generic-netlink family whose dump gives the speeds.
+    explicit LinkCache(std::string speedFamily);
     ~LinkCache();
     LinkCache(const LinkCache&) = delete;
     LinkCache& operator=(const LinkCache&) = delete;
@@ -54,7 +61,9 @@ class LinkCache {
     // A link as the kernel describes it now; returns its position.
     std::size_t Upsert(const LinkInfo& info);
     void Remove(std::uint32_t index);
-    // The speeds that earlier reads had no budget for.
+    // The speeds of links that appeared or changed: from one ethtool dump
+    // when many wait, else (and for links the dump did not list, or on a
+    // kernel without it) one ioctl each, as many as the budget allows.
     void AskPendingSpeeds();
 
     std::vector<Link> links;  // ascending index
@@ -62,15 +71,19 @@ class LinkCache {
     std::size_t cursor = 0;
     // A full dump has listed every link: links seen from now on are new.
     bool loaded = false;
-    // Speeds still to be asked of the drivers in this read.
+    // Speeds still to be asked of the drivers one by one in this read.
     std::size_t speedBudget = 0;
+    std::uint64_t speedDumps = 0;  // ethtool dumps answered
+    std::uint64_t speedAsks = 0;   // speeds asked by ioctl
 
   private:
     void Rebuild(Link& l, bool facts);
-    void AskSpeed(Link& l);
+    void SetSpeed(Link& l, std::uint32_t mbps);
 
     int m_ioctlFd = -1;
     udev* m_udev = nullptr;
+    EthtoolSpeeds m_speedDump;
+    std::vector<DumpedSpeed> m_dumped;
 };
 
 }  // namespace qm::lnx::detail

@@ -58,7 +58,7 @@ struct LinuxIfTableSource::Impl {
     // The last read failed because no netlink socket could be had at all.
     bool noSocket = false;
 
-    explicit Impl(SourceOptions o) : options(o) {}
+    explicit Impl(SourceOptions o) : options(o), cache(options.speedFamily) {}
 
     bool Open() {
         // A new notification socket: everything cached so far may have missed
@@ -309,6 +309,14 @@ std::vector<ByteCounters64> LinuxIfTableSource::ByteCounters() const {
 
 std::uint64_t LinuxIfTableSource::StatsDumps() const {
     return m_impl->statsDumps;
+}
+
+std::uint64_t LinuxIfTableSource::SpeedDumps() const {
+    return m_impl->cache.speedDumps;
+}
+
+std::uint64_t LinuxIfTableSource::SpeedAsks() const {
+    return m_impl->cache.speedAsks;
 }
 
 std::shared_ptr<IIfTableSource> MakeIfTableSource() {

@@ -16,12 +16,16 @@ namespace qm::lnx {
 struct SourceOptions {
     // Receive buffer of the link-notification socket in bytes; 0 for a roomy default.
     int eventBufferBytes = 0;
-    // Speeds asked of the drivers per read, 0 for all: the program's window
-    // paints a host of thousands of links before their drivers have all been
-    // asked; the rest follow over the next reads.
+    // Speeds asked of the drivers one by one per read, 0 for all: the
+    // program's window paints a host of thousands of links before their
+    // drivers have all been asked; the rest follow over the next reads. One
+    // ethtool dump answering many at once is not counted.
     std::size_t speedsPerRead = 0;
     // The clock that ages the counter snapshot; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> clock;
+    // The generic-netlink family that dumps every link's speed; where the
+    // kernel has none of that name, each speed is asked by ioctl.
+    std::string speedFamily = "ethtool";
 };
 
 // An interface's byte counters as the kernel keeps them (rtnl_link_stats64).
@@ -58,6 +62,9 @@ class LinuxIfTableSource final : public IIfTableSource {
     std::uint64_t FullDumps() const;
     // Counter dumps so far: stats dumps, and full dumps that brought the counters.
     std::uint64_t StatsDumps() const;
+    // Speeds so far: ethtool dumps answered, and links asked one by one.
+    std::uint64_t SpeedDumps() const;
+    std::uint64_t SpeedAsks() const;
     // The 64-bit byte counters of the table the last read gave, in its order.
     std::vector<ByteCounters64> ByteCounters() const;
 

@@ -21,7 +21,41 @@ void CloseSocket(mnl_socket*& s) {
     s = nullptr;
 }
 
+// Clears the interruption flags of the length bytes at buf; true when any was set.
+bool TakeInterruption(std::uint8_t* buf, std::size_t length) {
+    bool interrupted = false;
+    int left = static_cast<int>(length);
+    for (auto* nlh = reinterpret_cast<nlmsghdr*>(buf); mnl_nlmsg_ok(nlh, left);
+         nlh = mnl_nlmsg_next(nlh, &left)) {
+        if ((nlh->nlmsg_flags & NLM_F_DUMP_INTR) == 0) continue;
+        nlh->nlmsg_flags &= ~NLM_F_DUMP_INTR;
+        interrupted = true;
+    }
+    return interrupted;
+}
+
 }  // namespace
+
+bool Exchange(mnl_socket* s, std::vector<std::uint8_t>& buf, std::uint32_t seq, nlmsghdr* nlh,
+              mnl_cb_t cb, void* data, bool& interrupted) {
+    interrupted = false;
+    nlh->nlmsg_seq = seq;
+    if (mnl_socket_sendto(s, nlh, nlh->nlmsg_len) < 0) return false;
+    const unsigned portid = mnl_socket_get_portid(s);
+    for (;;) {
+        const ssize_t n = mnl_socket_recvfrom(s, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        // Not what the kernel writes: someone else's datagram.
+        if (!WholeMessages(buf.data(), static_cast<std::size_t>(n))) continue;
+        if (TakeInterruption(buf.data(), static_cast<std::size_t>(n))) interrupted = true;
+        const int r = mnl_cb_run(buf.data(), static_cast<std::size_t>(n), seq, portid, cb, data);
+        if (r == MNL_CB_STOP) return true;
+        if (r < 0) return false;
+    }
+}
 
 NetlinkChannel::~NetlinkChannel() {
     CloseSocket(m_query);
@@ -97,41 +131,11 @@ nlmsghdr* NetlinkChannel::StatsRequest() {
 }
 
 bool NetlinkChannel::Request(nlmsghdr* nlh, mnl_cb_t cb, void* data) {
-    m_interrupted = false;
-    nlh->nlmsg_seq = ++m_seq;
-    if (mnl_socket_sendto(m_query, nlh, nlh->nlmsg_len) < 0) return Fail();
-    const unsigned portid = mnl_socket_get_portid(m_query);
-    for (;;) {
-        const ssize_t n = mnl_socket_recvfrom(m_query, m_buf.data(), m_buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail();
-        }
-        // Not what the kernel writes: someone else's datagram.
-        if (!WholeMessages(m_buf.data(), static_cast<std::size_t>(n))) continue;
-        TakeInterruption(static_cast<std::size_t>(n));
-        const int r =
-            mnl_cb_run(m_buf.data(), static_cast<std::size_t>(n), m_seq, portid, cb, data);
-        if (r == MNL_CB_STOP) return true;
-        if (r < 0) {
-            const int err = errno;
-            Fail();
-            errno = err;
-            return false;
-        }
-    }
-}
-
-// libmnl stops at a message flagged as interrupted; the answer is read to
-// its end instead and the flag kept, so the caller decides what to trust.
-void NetlinkChannel::TakeInterruption(std::size_t length) {
-    int left = static_cast<int>(length);
-    for (auto* nlh = reinterpret_cast<nlmsghdr*>(m_buf.data()); mnl_nlmsg_ok(nlh, left);
-         nlh = mnl_nlmsg_next(nlh, &left)) {
-        if ((nlh->nlmsg_flags & NLM_F_DUMP_INTR) == 0) continue;
-        nlh->nlmsg_flags &= ~NLM_F_DUMP_INTR;
-        m_interrupted = true;
-    }
+    if (Exchange(m_query, m_buf, ++m_seq, nlh, cb, data, m_interrupted)) return true;
+    const int err = errno;
+    Fail();
+    errno = err;
+    return false;
 }
 
 bool NetlinkChannel::Fail() {

@@ -10,6 +10,14 @@
 // one for the kernel's link notifications.
 namespace qm::lnx::detail {
 
+// Sends nlh (numbered seq) on s and runs cb over the answer, read into buf,
+// until it ends. interrupted tells whether the answer was a dump that the
+// kernel's tables changed under (NLM_F_DUMP_INTR): libmnl would stop at such
+// a message, so the answer is read to its end instead and the caller decides
+// what to trust. False on failure, with errno set.
+bool Exchange(mnl_socket* s, std::vector<std::uint8_t>& buf, std::uint32_t seq, nlmsghdr* nlh,
+              mnl_cb_t cb, void* data, bool& interrupted);
+
 class NetlinkChannel {
   public:
     NetlinkChannel() = default;
@@ -44,7 +52,6 @@ class NetlinkChannel {
     bool Interrupted() const { return m_interrupted; }
 
   private:
-    void TakeInterruption(std::size_t length);
     bool Fail();
 
     mnl_socket* m_query = nullptr;
