@@ -46,15 +46,16 @@ class ImageSource final : public qm::IIfTableSource {
     std::vector<std::uint8_t> m_image;
 };
 
-// Passes every call on and keeps the last image filled, for --save.
+// Passes every call on and, when told to, keeps the last image filled, for
+// --save (a copy of every image costs a run without it a tenth of its time).
 class RecordingSource final : public qm::IIfTableSource {
   public:
-    explicit RecordingSource(std::shared_ptr<qm::IIfTableSource> inner)
-        : m_inner(std::move(inner)) {}
+    RecordingSource(std::shared_ptr<qm::IIfTableSource> inner, bool record)
+        : m_inner(std::move(inner)), m_record(record) {}
     std::uint32_t GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
                              std::uint32_t bOrder) override {
         const std::uint32_t r = m_inner->GetIfTable(pIfTable, pdwSize, bOrder);
-        if (r == qm::iftable::kNoError && pIfTable != nullptr)
+        if (m_record && r == qm::iftable::kNoError && pIfTable != nullptr)
             image.emplace(pIfTable, pIfTable + *pdwSize);
         return r;
     }
@@ -64,6 +65,7 @@ class RecordingSource final : public qm::IIfTableSource {
 
   private:
     std::shared_ptr<qm::IIfTableSource> m_inner;
+    bool m_record;
 };
 
 int Failure(const std::string& problem) {
@@ -118,7 +120,7 @@ int qm::tool::Main(const std::vector<std::string>& args) {
         system = qm::tool::OpenSystemTable();
         inner = system.source;
     }
-    auto source = std::make_shared<RecordingSource>(inner);
+    auto source = std::make_shared<RecordingSource>(inner, saveFile.has_value());
     qm::CIpHelper helper(qm::Seams{source, qm::MakeStderrMessageBox(), qm::tool::SystemDecoder()});
     // Clang 14 cannot capture a structured binding.
     const bool fromImage = imageFile.has_value();

@@ -51,6 +51,9 @@ struct LinuxIfTableSource::Impl {
     // The full dump under way carries the counters (the refresh then needs no
     // counter dump of its own).
     bool countersInDump = false;
+    // The full dump under way fills an empty cache: its links, gathered.
+    bool gathering = false;
+    std::vector<LinkInfo> gathered;
     // The last counter dump saw every link; one that links changed under
     // cannot tell that a link it passed over is gone.
     bool statsComplete = true;
@@ -95,14 +98,32 @@ struct LinuxIfTableSource::Impl {
         auto& self = *static_cast<Impl*>(data);
         LinkInfo info;
         if (nlh->nlmsg_type != RTM_NEWLINK || !detail::ParseLink(nlh, info)) return MNL_CB_OK;
-        const std::size_t pos = self.cache.Upsert(info);
-        Link& l = self.links[pos];
-        l.listed = self.generation;
-        if (self.countersInDump) {
-            if (info.hasCounters && detail::FillCounters(l.row, info.counters)) l.StoreCounters();
-            l.counted = self.statsGeneration;
+        if (self.gathering) {
+            self.gathered.push_back(std::move(info));
+        } else {
+            self.TakeDumped(info);
         }
         return MNL_CB_OK;
+    }
+
+    void TakeDumped(const LinkInfo& info) {
+        const std::size_t pos = cache.Upsert(info);
+        Link& l = links[pos];
+        l.listed = generation;
+        if (countersInDump) {
+            if (info.hasCounters && detail::FillCounters(l.row, info.counters)) l.StoreCounters();
+            l.counted = statsGeneration;
+        }
+    }
+
+    // Into an empty cache, the dump's links are gathered first and the cache
+    // made at its size: growing it link by link moved every link several
+    // times, into memory that the kernel had to clear each time.
+    void TakeGathered() {
+        links.reserve(links.size() + gathered.size());
+        for (const LinkInfo& info : gathered) TakeDumped(info);
+        gathered = {};
+        gathering = false;
     }
 
     // With counters, the dump also stands for the refresh's counter dump;
@@ -113,8 +134,10 @@ struct LinuxIfTableSource::Impl {
             ++generation;
             if (withCounters) ++statsGeneration;
             countersInDump = withCounters;
+            gathering = links.empty();
             const bool answered =
                 channel.Request(channel.LinkRequest(0, withCounters), &Impl::OnDumpedLink, this);
+            if (gathering) TakeGathered();
             countersInDump = false;
             if (!answered) continue;
             const bool interrupted = channel.Interrupted();
