@@ -54,6 +54,7 @@ void LinkCache::Rebuild(Link& l, bool facts) {
         // is asked once the read has heard of every link.
         l.speedPending = l.fields.operStatus == kOperOperational;
         l.fields.speed = 0;
+        if (l.speedPending && m_fresh.size() < kFreshKept) m_fresh.push_back(l.info.index);
     }
     l.fields.type = IfType(l.info, l.hardware.wireless);
     l.fields.descr = posix::detail::EncodeForLocale(
@@ -114,7 +115,10 @@ void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
 void LinkCache::AskPendingSpeeds() {
     const auto pending = static_cast<std::size_t>(
         std::count_if(links.begin(), links.end(), [](const Link& l) { return l.speedPending; }));
-    if (pending == 0) return;
+    if (pending == 0) {
+        m_fresh.clear();
+        return;
+    }
     if (pending >= kSpeedDumpFrom && !m_speedDump.Absent()) {
         // Whatever came before a failure is the kernel's word all the same.
         if (m_speedDump.Dump(m_dumped)) ++speedDumps;
@@ -125,13 +129,19 @@ void LinkCache::AskPendingSpeeds() {
         }
         cursor = 0;
     }
-    for (Link& l : links) {
-        if (speedBudget == 0) return;
-        if (!l.speedPending) continue;
+    auto ask = [this](Link& l) {
+        if (speedBudget == 0 || !l.speedPending) return;
         --speedBudget;
         ++speedAsks;
         SetSpeed(l, AskSpeedMbps(m_ioctlFd, l.info.name));
-    }
+    };
+    // Links that came or changed in this read go first, in the order the
+    // kernel told of them; then those that earlier reads had no budget for.
+    for (const std::uint32_t index : m_fresh)
+        if (const std::size_t pos = Find(index); pos < links.size()) ask(links[pos]);
+    m_fresh.clear();
+    cursor = 0;
+    for (Link& l : links) ask(l);
 }
 
 }  // namespace qm::lnx::detail

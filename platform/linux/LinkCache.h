@@ -84,6 +84,10 @@ class LinkCache {
     udev* m_udev = nullptr;
     EthtoolSpeeds m_speedDump;
     std::vector<DumpedSpeed> m_dumped;
+    // Links whose speed became due in this read, in the kernel's order; past
+    // kFreshKept they wait in index order like the rest.
+    static constexpr std::size_t kFreshKept = 4096;
+    std::vector<std::uint32_t> m_fresh;
 };
 
 }  // namespace qm::lnx::detail

@@ -48,9 +48,6 @@ struct LinuxIfTableSource::Impl {
     bool sized = false;
     std::chrono::steady_clock::time_point snapshotAt{};
     std::uint64_t statsDumps = 0;
-    // The full dump under way carries the counters (the refresh then needs no
-    // counter dump of its own).
-    bool countersInDump = false;
     // The full dump under way fills an empty cache: its links, gathered.
     bool gathering = false;
     std::vector<LinkInfo> gathered;
@@ -110,10 +107,6 @@ struct LinuxIfTableSource::Impl {
         const std::size_t pos = cache.Upsert(info);
         Link& l = links[pos];
         l.listed = generation;
-        if (countersInDump) {
-            if (info.hasCounters && detail::FillCounters(l.row, info.counters)) l.StoreCounters();
-            l.counted = statsGeneration;
-        }
     }
 
     // Into an empty cache, the dump's links are gathered first and the cache
@@ -126,19 +119,17 @@ struct LinuxIfTableSource::Impl {
         gathering = false;
     }
 
-    // With counters, the dump also stands for the refresh's counter dump;
-    // whether it did is said by countersInDump afterwards.
-    bool FullDump(bool withCounters = false) {
+    // Without counters: the link dump's own carry the IPv6 statistics of
+    // every link as well, which cost the kernel more than a counter dump of
+    // its own.
+    bool FullDump() {
         for (int attempt = 0; attempt < kDumpAttempts; ++attempt) {
             if (!channel.QueryOpen() && !Open()) return false;
             ++generation;
-            if (withCounters) ++statsGeneration;
-            countersInDump = withCounters;
             gathering = links.empty();
             const bool answered =
-                channel.Request(channel.LinkRequest(0, withCounters), &Impl::OnDumpedLink, this);
+                channel.Request(channel.LinkRequest(0), &Impl::OnDumpedLink, this);
             if (gathering) TakeGathered();
-            countersInDump = false;
             if (!answered) continue;
             const bool interrupted = channel.Interrupted();
             // Links keep changing on a busy host: the last try is taken as it
@@ -153,10 +144,6 @@ struct LinuxIfTableSource::Impl {
             cache.loaded = true;
             resync = interrupted;
             ++fullDumps;
-            // A dump that links changed under may have passed some over: their
-            // counters then come from a counter dump of their own.
-            countersInDump = withCounters && !interrupted;
-            if (countersInDump) ++statsDumps;
             return true;
         }
         lastError = "cannot dump links";
@@ -249,14 +236,8 @@ struct LinuxIfTableSource::Impl {
         noSocket = false;
         if (!Open()) return false;
         Drain();
-        // A full dump carries the counters too: one dump instead of two.
-        if ((resync || !cache.loaded) && !FullDump(true)) return false;
-        if (countersInDump) {
-            countersInDump = false;
-            statsComplete = true;
-        } else if (!StatsDump() || !AddUnknown()) {
-            return false;
-        }
+        if ((resync || !cache.loaded) && !FullDump()) return false;
+        if (!StatsDump() || !AddUnknown()) return false;
         // Gone since the last notification we saw; a link an interrupted dump
         // passed over keeps its last counters until a later read.
         const std::uint64_t g = statsGeneration;

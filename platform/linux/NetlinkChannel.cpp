@@ -108,15 +108,15 @@ void NetlinkChannel::Drain(bool& lost, mnl_cb_t cb, void* data) {
     }
 }
 
-nlmsghdr* NetlinkChannel::LinkRequest(std::uint32_t index, bool withCounters) {
+nlmsghdr* NetlinkChannel::LinkRequest(std::uint32_t index) {
     nlmsghdr* nlh = mnl_nlmsg_put_header(m_buf.data());
     nlh->nlmsg_type = RTM_GETLINK;
     nlh->nlmsg_flags = NLM_F_REQUEST | (index == 0 ? NLM_F_DUMP : 0);
     auto* ifi = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(ifinfomsg)));
     ifi->ifi_family = AF_UNSPEC;
     ifi->ifi_index = static_cast<int>(index);
-    // Counters come from the stats dump; spare the kernel the work where it can.
-    if (!withCounters) mnl_attr_put_u32(nlh, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+    // Counters come from the stats dump; spare the kernel the work.
+    mnl_attr_put_u32(nlh, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
     return nlh;
 }
 

@@ -39,8 +39,8 @@ class NetlinkChannel {
     void Drain(bool& lost, mnl_cb_t cb, void* data);
 
     // A link request in the channel's buffer: one link, or all of them for
-    // index 0; without counters unless asked for.
-    nlmsghdr* LinkRequest(std::uint32_t index, bool withCounters = false);
+    // index 0; without counters.
+    nlmsghdr* LinkRequest(std::uint32_t index);
     // A dump of every link's 64-bit counters, in the channel's buffer.
     nlmsghdr* StatsRequest();
 
