@@ -2,6 +2,8 @@
 #include <libmnl/libmnl.h>
 #include <linux/if.h>
 #include <linux/if_arp.h>
+#include <linux/ethtool_netlink.h>
+#include <linux/genetlink.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "EthtoolSpeeds.h"
 #include "IfTableLayout.h"
 #include "LinkRows.h"
 #include "TextCodec.h"
@@ -35,6 +38,13 @@ struct Message {
         nlh->nlmsg_type = RTM_NEWSTATS;
         auto* s = static_cast<if_stats_msg*>(mnl_nlmsg_put_extra_header(nlh, sizeof(if_stats_msg)));
         s->ifindex = index;
+        return *this;
+    }
+    Message& Genl(std::uint16_t family, std::uint8_t cmd) {
+        nlh->nlmsg_type = family;
+        auto* g = static_cast<genlmsghdr*>(mnl_nlmsg_put_extra_header(nlh, sizeof(genlmsghdr)));
+        g->cmd = cmd;
+        g->version = 1;
         return *this;
     }
     Message& Attr(std::uint16_t type, const void* data, std::size_t len) {
@@ -191,6 +201,99 @@ TEST(ParseStats, RefusesShortOrEmptyMessages) {
     tiny.Stats(2);
     tiny.nlh->nlmsg_len = sizeof(nlmsghdr) + 4;
     EXPECT_FALSE(ParseStats(tiny.nlh, index, out));
+}
+
+// What one link of the ethtool link-mode dump says, as odd as a kernel could
+// make it: only a whole answer with an index and a 32-bit speed is taken.
+TEST(ParseLinkModes, TakesTheIndexAndSpeedOfAWholeAnswer) {
+    const std::uint32_t index = 7, speed = 25000, unknown = 0xFFFFFFFFu, zero = 0;
+    const std::uint16_t narrow = 100;
+    constexpr std::uint16_t kFamily = 29;
+    struct Case {
+        const char* name;
+        std::uint8_t cmd;
+        bool header, withIndex;
+        const void* speed;
+        std::size_t speedLen;
+        bool ok;
+        std::uint32_t mbps;
+    } cases[] = {
+        {"whole", ETHTOOL_MSG_LINKMODES_GET_REPLY, true, true, &speed, 4, true, 25000},
+        {"unknown speed", ETHTOOL_MSG_LINKMODES_GET_REPLY, true, true, &unknown, 4, true, unknown},
+        {"no speed", ETHTOOL_MSG_LINKMODES_GET_REPLY, true, true, nullptr, 0, false, 0},
+        {"narrow speed", ETHTOOL_MSG_LINKMODES_GET_REPLY, true, true, &narrow, 2, false, 0},
+        {"no header", ETHTOOL_MSG_LINKMODES_GET_REPLY, false, false, &speed, 4, false, 0},
+        {"header without index", ETHTOOL_MSG_LINKMODES_GET_REPLY, true, false, &speed, 4, false, 0},
+        {"another answer", ETHTOOL_MSG_LINKINFO_GET_REPLY, true, true, &speed, 4, false, 0},
+    };
+    for (const auto& c : cases) {
+        Message m;
+        m.Genl(kFamily, c.cmd);
+        if (c.header) {
+            nlattr* nest = mnl_attr_nest_start(m.nlh, ETHTOOL_A_LINKMODES_HEADER);
+            mnl_attr_put_strz(m.nlh, ETHTOOL_A_HEADER_DEV_NAME, "veth0");
+            if (c.withIndex) mnl_attr_put_u32(m.nlh, ETHTOOL_A_HEADER_DEV_INDEX, index);
+            mnl_attr_nest_end(m.nlh, nest);
+        }
+        mnl_attr_put_u8(m.nlh, ETHTOOL_A_LINKMODES_AUTONEG, 1);
+        if (c.speed) m.Attr(ETHTOOL_A_LINKMODES_SPEED, c.speed, c.speedLen);
+        DumpedSpeed out;
+        ASSERT_EQ(ParseLinkModes(m.nlh, out), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(out.index, index) << c.name;
+            EXPECT_EQ(out.mbps, c.mbps) << c.name;
+        }
+    }
+
+    // An index that runs past its header, a message shorter than its own
+    // header, an index of 0: nothing.
+    Message past;
+    past.Genl(kFamily, ETHTOOL_MSG_LINKMODES_GET_REPLY);
+    nlattr* nest = mnl_attr_nest_start(past.nlh, ETHTOOL_A_LINKMODES_HEADER);
+    auto* inner = static_cast<nlattr*>(mnl_nlmsg_get_payload_tail(past.nlh));
+    mnl_attr_put_u32(past.nlh, ETHTOOL_A_HEADER_DEV_INDEX, index);
+    mnl_attr_nest_end(past.nlh, nest);
+    mnl_attr_put_u32(past.nlh, ETHTOOL_A_LINKMODES_SPEED, speed);
+    inner->nla_len = 64;
+    DumpedSpeed out;
+    EXPECT_FALSE(ParseLinkModes(past.nlh, out));
+    Message tiny;
+    tiny.Genl(kFamily, ETHTOOL_MSG_LINKMODES_GET_REPLY);
+    tiny.nlh->nlmsg_len = sizeof(nlmsghdr) + 2;
+    EXPECT_FALSE(ParseLinkModes(tiny.nlh, out));
+    Message none;
+    none.Genl(kFamily, ETHTOOL_MSG_LINKMODES_GET_REPLY);
+    nest = mnl_attr_nest_start(none.nlh, ETHTOOL_A_LINKMODES_HEADER);
+    mnl_attr_put_u32(none.nlh, ETHTOOL_A_HEADER_DEV_INDEX, zero);
+    mnl_attr_nest_end(none.nlh, nest);
+    mnl_attr_put_u32(none.nlh, ETHTOOL_A_LINKMODES_SPEED, speed);
+    EXPECT_FALSE(ParseLinkModes(none.nlh, out));
+}
+
+TEST(ParseFamilyId, TakesTheNumberOfTheControllersAnswerOnly) {
+    const std::uint16_t id = 29;
+    const std::uint32_t wide = 29;
+    struct Case {
+        const char* name;
+        std::uint16_t type;
+        const void* id;
+        std::size_t len;
+        bool ok;
+    } cases[] = {
+        {"answer", GENL_ID_CTRL, &id, 2, true},
+        {"no number", GENL_ID_CTRL, nullptr, 0, false},
+        {"wide number", GENL_ID_CTRL, &wide, 4, false},
+        {"not the controller", 30, &id, 2, false},
+    };
+    for (const auto& c : cases) {
+        Message m;
+        m.Genl(c.type, CTRL_CMD_NEWFAMILY);
+        m.Str(CTRL_ATTR_FAMILY_NAME, "ethtool");
+        if (c.id) m.Attr(CTRL_ATTR_FAMILY_ID, c.id, c.len);
+        std::uint16_t out = 0;
+        EXPECT_EQ(ParseFamilyId(m.nlh, out), c.ok) << c.name;
+        EXPECT_EQ(out, c.ok ? id : 0) << c.name;
+    }
 }
 
 TEST(FillCounters, TakesEachCounterModulo32Bits) {

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "CIpHelper.h"
+#include "Hardware.h"
 #include "IfTableRow.h"
+#include "LinkCache.h"
 #include "LinuxPlatform.h"
 #include "PosixPlatform.h"
 #include "TextCodec.h"
@@ -345,6 +347,79 @@ TEST_F(LinuxSource, SpeedsComeAFewPerReadWhenTheSourceIsToldSo) {
     int reads = 1;
     while (known() < 2 && reads < 6) ++reads;
     EXPECT_LT(reads, 6) << "both speeds known a few reads later";
+}
+
+// With many links waiting for their speeds, one ethtool dump answers them; the
+// links it leaves out, and every link of a kernel without that family, are
+// asked by ioctl: the table is the same either way, and is the ioctl's.
+TEST_F(LinuxSource, SpeedsFromTheEthtoolDumpAreThoseOfTheIoctl) {
+    std::string batch = "ip -n " + a + " link add if0 type ifb && ip -n " + a + " link set if0 up";
+    constexpr int kPairs = 8;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string x = "qx" + std::to_string(i), y = "qy" + std::to_string(i);
+        batch += " && ip -n " + a + " link add " + x + " type veth peer name " + y + " && ip -n " +
+                 a + " link set " + x + " up && ip -n " + a + " link set " + y + " up";
+    }
+    ASSERT_EQ(Sh(batch), 0) << batch;
+    ASSERT_TRUE(WaitFor([&] {
+        const auto links = IpLinks(a);
+        return std::count_if(links.begin(), links.end(), [](const IpLink& l) {
+                   return l.name.starts_with("q") && l.operstate == "UP";
+               }) == 2 * kPairs;
+    }));
+    // What the ioctl says of each link, asked here one by one.
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    struct Known {
+        const char* name;
+        std::uint32_t speed;
+    } known[] = {
+        {"va", 4294967295u},   // veth: 10 Gb/s, beyond the 32-bit range
+        {"qx3", 4294967295u},  // the same, listed by the dump
+        {"if0", 0},            // up, its driver has no link modes
+        {"br0", 0},            // up without ports, its speed unknown
+        {"lo", 0},             // no link modes either
+        {"tn0", 0},            // no carrier: not asked
+    };
+    struct Run {
+        const char* name;
+        const char* family;
+        bool dumps;
+    } runs[] = {{"one dump", "ethtool", true}, {"no such family", "qm-no-such-family", false}};
+    for (const auto& run : runs) {
+        SourceOptions options = Options();
+        options.speedFamily = run.family;
+        source = std::make_shared<LinuxIfTableSource>(options);
+        CIpHelper helper(Seams{source, MakeStderrMessageBox(), posix::MakeAnsiDecoder()});
+        const auto records = Read(helper);
+        std::uint64_t carrying = 0;
+        for (const auto& r : *records) {
+            const std::string name = Text(r->InterfaceName());
+            const bool up = r->OperationalStatus() == detail::kOperOperational;
+            carrying += up;
+            const std::uint32_t ioctl = up ? detail::SpeedBps(detail::AskSpeedMbps(fd, name)) : 0;
+            EXPECT_EQ(r->Speed(), ioctl) << run.name << ": " << name;
+        }
+        for (const auto& n : known) {
+            ASSERT_TRUE(Named(records, n.name)) << n.name;
+            EXPECT_EQ(Named(records, n.name)->Speed(), n.speed) << run.name << ": " << n.name;
+        }
+        ASSERT_GE(carrying, detail::kSpeedDumpFrom);
+        if (run.dumps) {
+            EXPECT_EQ(source->SpeedDumps(), 1u);
+            // lo and if0 at most: the dump leaves out drivers without link modes.
+            EXPECT_LE(source->SpeedAsks(), 2u);
+        } else {
+            EXPECT_EQ(source->SpeedDumps(), 0u);
+            EXPECT_EQ(source->SpeedAsks(), carrying);
+        }
+        // Speeds are asked when links come or change, not per read.
+        const std::uint64_t asks = source->SpeedAsks();
+        Read(helper);
+        EXPECT_EQ(source->SpeedDumps(), run.dumps ? 1u : 0u) << run.name;
+        EXPECT_EQ(source->SpeedAsks(), asks) << run.name;
+    }
+    close(fd);
 }
 
 TEST_F(LinuxSource, TrafficMovesTheCounters) {
