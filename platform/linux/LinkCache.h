@@ -33,11 +33,19 @@ struct Link {
         rxBytes = c.rxBytes;
         txBytes = c.txBytes;
     }
-    // The row's bytes, written again only when a field changed: a read copies them.
+    // The row's bytes, written again only when a field changed; changed says
+    // that the source's table image does not hold them yet.
     std::array<std::uint8_t, iftable::kRowSize> bytes{};
-    void Store() { iftable::WriteRow(row, bytes.data()); }
+    bool changed = true;
+    void Store() {
+        iftable::WriteRow(row, bytes.data());
+        changed = true;
+    }
     // After new counters alone: most reads change nothing else of a row.
-    void StoreCounters() { iftable::WriteCounters(row, bytes.data()); }
+    void StoreCounters() {
+        iftable::WriteCounters(row, bytes.data());
+        changed = true;
+    }
 };
 
 // From this many links waiting for their speeds, one ethtool dump answers

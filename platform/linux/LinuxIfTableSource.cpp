@@ -54,6 +54,11 @@ struct LinuxIfTableSource::Impl {
     // The last counter dump saw every link; one that links changed under
     // cannot tell that a link it passed over is gone.
     bool statsComplete = true;
+    // The snapshot's table image, which a fill copies out whole: its rows side
+    // by side, each copied in again only when it changed, and the index of
+    // each, so that a changed list of links makes it anew.
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(ImageSize(0));
+    std::vector<std::uint32_t> imageIndexes;
     std::string lastError;
     // The last read failed because no netlink socket could be had at all.
     bool noSocket = false;
@@ -216,6 +221,27 @@ struct LinuxIfTableSource::Impl {
         return true;
     }
 
+    void UpdateImage() {
+        const bool sameList =
+            imageIndexes.size() == links.size() &&
+            std::equal(links.begin(), links.end(), imageIndexes.begin(),
+                       [](const Link& l, std::uint32_t index) { return l.info.index == index; });
+        if (!sameList) {
+            image.resize(ImageSize(links.size()));
+            WriteCount(image.data(), static_cast<std::uint32_t>(links.size()));
+            imageIndexes.clear();
+            for (Link& l : links) {
+                imageIndexes.push_back(l.info.index);
+                l.changed = true;
+            }
+        }
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (!links[i].changed) continue;
+            std::memcpy(RowAt(image.data(), i), links[i].bytes.data(), kRowSize);
+            links[i].changed = false;
+        }
+    }
+
     std::chrono::steady_clock::time_point Now() const {
         return options.clock ? options.clock() : std::chrono::steady_clock::now();
     }
@@ -246,6 +272,7 @@ struct LinuxIfTableSource::Impl {
         }
         cache.AskPendingSpeeds();
         cache.cursor = 0;
+        UpdateImage();
         // Aged from when it was ready: a dump slowed by a busy machine still
         // answers the refresh's second read.
         snapshotAt = Now();
@@ -272,18 +299,13 @@ std::uint32_t LinuxIfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32
     } else if (!(d.sized && d.snapshotReady) && !d.Current() && !d.Refresh()) {
         return d.Failure();
     }
-    const std::size_t need = ImageSize(d.links.size());
+    const std::size_t need = d.image.size();
     if (pIfTable == nullptr || *pdwSize < need) {
         *pdwSize = static_cast<std::uint32_t>(need);
         return kErrorInsufficientBuffer;
     }
     d.sized = false;
-    WriteCount(pIfTable, static_cast<std::uint32_t>(d.links.size()));
-    std::uint8_t* out = pIfTable + kRowsOffset;
-    for (const Link& l : d.links) {
-        std::memcpy(out, l.bytes.data(), kRowSize);
-        out += kRowSize;
-    }
+    std::memcpy(pIfTable, d.image.data(), need);
     *pdwSize = static_cast<std::uint32_t>(need);
     return kNoError;
 }
