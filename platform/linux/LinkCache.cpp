@@ -54,6 +54,7 @@ void LinkCache::Rebuild(Link& l, bool facts) {
         // is asked once the read has heard of every link.
         l.speedPending = l.fields.operStatus == kOperOperational;
         l.fields.speed = 0;
+        if (l.speedPending) ++m_pendingAtMost;
         if (l.speedPending && m_fresh.size() < kFreshKept) m_fresh.push_back(l.info.index);
     }
     l.fields.type = IfType(l.info, l.hardware.wireless);
@@ -106,6 +107,7 @@ void LinkCache::Remove(std::uint32_t index) {
 }
 
 void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
+    if (l.speedPending && m_pendingAtMost > 0) --m_pendingAtMost;
     l.speedPending = false;
     l.fields.speed = SpeedBps(mbps);
     l.row.speed = l.fields.speed;
@@ -113,8 +115,12 @@ void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
 }
 
 void LinkCache::AskPendingSpeeds() {
-    const auto pending = static_cast<std::size_t>(
-        std::count_if(links.begin(), links.end(), [](const Link& l) { return l.speedPending; }));
+    const auto pending = m_pendingAtMost == 0
+                             ? 0
+                             : static_cast<std::size_t>(std::count_if(
+                                   links.begin(), links.end(),
+                                   [](const Link& l) { return l.speedPending; }));
+    m_pendingAtMost = pending;
     if (pending == 0) {
         m_fresh.clear();
         return;

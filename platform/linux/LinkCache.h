@@ -24,6 +24,9 @@ struct Link {
     std::uint64_t listed = 0;   // generation of the last full dump that had it
     std::uint64_t counted = 0;  // generation of the last stats dump that had it
     bool speedPending = false;  // carries traffic; its driver not asked yet
+    // The source's table image does not hold the row's bytes yet. Beside the
+    // generations, which every read looks at too: one cache line per link.
+    bool changed = true;
     StaticFields fields;
     Hardware hardware;
     iftable::Row row;
@@ -33,10 +36,8 @@ struct Link {
         rxBytes = c.rxBytes;
         txBytes = c.txBytes;
     }
-    // The row's bytes, written again only when a field changed; changed says
-    // that the source's table image does not hold them yet.
+    // The row's bytes, written again only when a field changed.
     std::array<std::uint8_t, iftable::kRowSize> bytes{};
-    bool changed = true;
     void Store() {
         iftable::WriteRow(row, bytes.data());
         changed = true;
@@ -96,6 +97,9 @@ class LinkCache {
     // kFreshKept they wait in index order like the rest.
     static constexpr std::size_t kFreshKept = 4096;
     std::vector<std::uint32_t> m_fresh;
+    // At least as many links as wait for their speeds: while it is 0, a read
+    // need not look at every link.
+    std::size_t m_pendingAtMost = 0;
 };
 
 }  // namespace qm::lnx::detail
