@@ -24,27 +24,39 @@ cleanup() {
 trap cleanup EXIT
 
 bash "$root/bench/netns-links.sh" create "$ns" "$links" >/dev/null
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r dnum <&3
-export DISPLAY=:$dnum
-openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-tint2 >/dev/null 2>&1 & pids+=($!)
-sleep 2
+
+# Each program on a display of its own (Xvfb, openbox, tint2 for the tray):
+# on one shared display the second program hidden cost 1.1-1.25x the first,
+# whichever build it was. Not in a subshell: every process started is the
+# run's to end.
+new_display() {
+  local fd dnum
+  exec {fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+  pids+=($!)
+  read -r dnum <&$fd
+  export DISPLAY=:$dnum
+  openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
+  tint2 >/dev/null 2>&1 & pids+=($!)
+  sleep 2
+}
 
 # As bench/run starts them: hidden is minimized into the tray once mapped.
+# The program's pid is left in $started.
 start() {
   local prog=$1 how=$2 pid
+  new_display
   ip netns exec "$ns" "$prog" >/dev/null 2>&1 & pid=$!; pids+=($pid)
   timeout 30 xdotool search --sync --pid "$pid" --name "Network Interfaces Information" >/dev/null 2>&1
   if [ "$how" = hidden ]; then
     sleep 1
     xdotool search --pid "$pid" --name "Network Interfaces Information" windowminimize >/dev/null 2>&1 || true
   fi
-  echo "$pid"
+  started=$pid
 }
-oh=$(start "$old" hidden); nh=$(start "$new" hidden)
-os=$(start "$old" shown); nw=$(start "$new" shown)
+start "$old" hidden; oh=$started
+start "$new" hidden; nh=$started
+start "$old" shown; os=$started
+start "$new" shown; nw=$started
 ip netns exec "$ns" $measure floor & fl=$!; pids+=($fl)
 ip netns exec "$ns" $measure traffic 100000 & pids+=($!)
 sleep 4

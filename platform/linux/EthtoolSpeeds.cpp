@@ -111,8 +111,7 @@ bool EthtoolSpeeds::Open() {
         return false;
     }
     if (m_family != 0) return true;
-    nlmsghdr* nlh =
-        PutGenlHeader(m_buf.data(), GENL_ID_CTRL, NLM_F_REQUEST, CTRL_CMD_GETFAMILY, 1);
+    nlmsghdr* nlh = PutGenlHeader(m_buf.data(), GENL_ID_CTRL, NLM_F_REQUEST, CTRL_CMD_GETFAMILY, 1);
     mnl_attr_put_strz(nlh, CTRL_ATTR_FAMILY_NAME, m_familyName.c_str());
     bool interrupted = false;
     std::uint16_t id = 0;

@@ -35,9 +35,9 @@ class EthtoolSpeeds {
 
     // The speeds of the links the kernel listed, in the order it listed them.
     // False without a whole answer: a kernel without the family (asked once,
-    // then never again), or a failed dump (out keeps what came before). A dump that links changed under is
-    // asked again a few times, then taken as it is: links it passed over are
-    // missing from out.
+    // then never again), or a failed dump (out keeps what came before it). A
+    // dump that links changed under is asked again a few times, then taken
+    // as it is: links it passed over are missing from out.
     bool Dump(std::vector<DumpedSpeed>& out);
     // The kernel has no such family: every speed is an ioctl of its own.
     bool Absent() const { return m_absent; }

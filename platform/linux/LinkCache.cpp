@@ -115,11 +115,11 @@ void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
 }
 
 void LinkCache::AskPendingSpeeds() {
-    const auto pending = m_pendingAtMost == 0
-                             ? 0
-                             : static_cast<std::size_t>(std::count_if(
-                                   links.begin(), links.end(),
-                                   [](const Link& l) { return l.speedPending; }));
+    const auto pending =
+        m_pendingAtMost == 0
+            ? 0
+            : static_cast<std::size_t>(std::count_if(links.begin(), links.end(),
+                                                     [](const Link& l) { return l.speedPending; }));
     m_pendingAtMost = pending;
     if (pending == 0) {
         m_fresh.clear();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <libmnl/libmnl.h>
-#include <linux/if.h>
-#include <linux/if_arp.h>
 #include <linux/ethtool_netlink.h>
 #include <linux/genetlink.h>
+#include <linux/if.h>
+#include <linux/if_arp.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 
