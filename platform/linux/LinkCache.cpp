@@ -72,14 +72,14 @@ std::size_t LinkCache::Upsert(const LinkInfo& info) {
         auto it = std::lower_bound(links.begin(), links.end(), info.index,
                                    [](const Link& l, std::uint32_t i) { return l.info.index < i; });
         pos = static_cast<std::size_t>(it - links.begin());
-        Link fresh;
+        // Made in place: a link is nearly 2 KiB.
+        Link& fresh = *links.emplace(it);
         fresh.info = info;
         fresh.info.hasCounters = false;
         fresh.fields.operStatus = oper;
         // Links there before our first look changed state at no time we know of.
         fresh.lastChange = loaded ? UptimeCentiseconds() : 0;
-        links.insert(it, std::move(fresh));
-        Rebuild(links[pos], true);
+        Rebuild(fresh, true);
         if (info.hasCounters) links[pos].Count(info.counters);
         if (info.hasCounters && FillCounters(links[pos].row, info.counters)) links[pos].Store();
         return pos;
@@ -111,7 +111,9 @@ void LinkCache::SetSpeed(Link& l, std::uint32_t mbps) {
     l.speedPending = false;
     l.fields.speed = SpeedBps(mbps);
     l.row.speed = l.fields.speed;
-    l.Store();
+    // The rest of the row stands.
+    iftable::WriteU32(l.bytes.data() + iftable::kSpeedOffset, l.row.speed);
+    l.changed = true;
 }
 
 void LinkCache::AskPendingSpeeds() {
