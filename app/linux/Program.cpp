@@ -37,10 +37,10 @@ WindowOptions ForTheWindow(const ProgramOptions& options) {
 
 // Qt has its own connection now: the display probe's may go.
 std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** argv,
-                                                            qt::DesktopStartUp& startUp) {
+                                                            qt::FontConfigAhead& fonts) {
     auto application = qt::MakeApplication(argc, argv);
     qt::ReleaseDisplayProbe();
-    startUp.ApplicationMade();
+    fonts.Ready();
     return application;
 }
 
@@ -48,7 +48,7 @@ std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** ar
 
 Program::Program(int& argc, char** argv, const ProgramOptions& options)
     : m_source(std::make_shared<FirstReadAhead>(lnx::MakeIfTableSource())),
-      m_application(ApplicationOnTheProbedDisplay(argc, argv, m_desktopStartUp)),
+      m_application(ApplicationOnTheProbedDisplay(argc, argv, m_fonts)),
       m_toolkit(qt::LinuxDesktop()),
       m_form(m_toolkit, Seams{m_source, qt::MakeMessageBox(), posix::MakeAnsiDecoder()},
              posix::MakeDateTimeText(), ForTheWindow(options)) {}

@@ -35,9 +35,10 @@ class Program {
     const frmInterfaces& Form() const { return m_form; }
 
   private:
-    qt::DesktopStartUp m_desktopStartUp;
+    qt::FontConfigAhead m_fonts;
     std::shared_ptr<IIfTableSource> m_source;
     std::unique_ptr<QApplication> m_application;
+    qt::SessionBusAhead m_bus;
     qt::QtToolkit m_toolkit;
     frmInterfaces m_form;
 };

@@ -19,18 +19,21 @@ Desktop LinuxDesktop() {
 }
 
 // fontconfig loads its configuration once per process, whoever asks first.
-DesktopStartUp::DesktopStartUp() : m_fonts([] { FcInit(); }) {}
+FontConfigAhead::FontConfigAhead() : m_load([] { FcInit(); }) {}
 
-DesktopStartUp::~DesktopStartUp() {
-    if (m_fonts.joinable()) m_fonts.join();
-    if (m_bus.joinable()) m_bus.join();
+FontConfigAhead::~FontConfigAhead() {
+    Ready();
 }
 
-void DesktopStartUp::ApplicationMade() {
-    // Qt's fonts start after this: none of fontconfig's work is left to overlap them.
-    if (m_fonts.joinable()) m_fonts.join();
-    // Qt makes one connection per bus and process; the tray's call takes this one.
-    if (!m_bus.joinable()) m_bus = std::thread([] { QDBusConnection::sessionBus(); });
+void FontConfigAhead::Ready() {
+    if (m_load.joinable()) m_load.join();
+}
+
+// Qt makes one connection per bus and process; the tray's call takes this one.
+SessionBusAhead::SessionBusAhead() : m_open([] { QDBusConnection::sessionBus(); }) {}
+
+SessionBusAhead::~SessionBusAhead() {
+    m_open.join();
 }
 
 }  // namespace qm::qt

@@ -10,26 +10,38 @@ namespace qm::qt {
 // an XEmbed tray, and X11's hints to the window manager.
 Desktop LinuxDesktop();
 
-// What the desktop's libraries set up for the window before it shows, begun
-// on threads of their own so that it runs while Qt starts: fontconfig reads its
-// configuration and font caches at once (Qt's first font would wait for them),
-// and the session bus connection that the tray asks for is opened as soon as
-// the application object exists. Qt's own calls then find both done, or wait
-// for them as they would for their own; nothing else changes.
-class DesktopStartUp {
-  public:
-    DesktopStartUp();
-    ~DesktopStartUp();
-    DesktopStartUp(const DesktopStartUp&) = delete;
-    DesktopStartUp& operator=(const DesktopStartUp&) = delete;
+// What the desktop's libraries set up for the window before it shows, begun on
+// threads of their own so that it runs while Qt starts. Qt's own calls then
+// find it done, or wait for it as they would for their own; nothing else changes.
 
-    // Call once the application object is made: fontconfig is ready from here
-    // on, and the bus connection is on its way.
-    void ApplicationMade();
+// fontconfig's configuration and font caches, loaded from the program's first
+// moment (Qt's first font would wait for them).
+class FontConfigAhead {
+  public:
+    FontConfigAhead();
+    ~FontConfigAhead();
+    FontConfigAhead(const FontConfigAhead&) = delete;
+    FontConfigAhead& operator=(const FontConfigAhead&) = delete;
+
+    // Waits for the load: call it once the application object is made, so
+    // that none of it overlaps Qt's own font work.
+    void Ready();
 
   private:
-    std::thread m_fonts;
-    std::thread m_bus;
+    std::thread m_load;
+};
+
+// The session bus connection that the tray asks for, opened as soon as the
+// application object exists: make it right after that object, and let it go before.
+class SessionBusAhead {
+  public:
+    SessionBusAhead();
+    ~SessionBusAhead();
+    SessionBusAhead(const SessionBusAhead&) = delete;
+    SessionBusAhead& operator=(const SessionBusAhead&) = delete;
+
+  private:
+    std::thread m_open;
 };
 
 }  // namespace qm::qt
