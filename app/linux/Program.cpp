@@ -37,18 +37,20 @@ WindowOptions ForTheWindow(const ProgramOptions& options) {
 
 // Qt has its own connection now: the display probe's may go.
 std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** argv,
-                                                            qt::FontConfigAhead& fonts) {
+                                                            qt::StartedAhead& fonts) {
     auto application = qt::MakeApplication(argc, argv);
     qt::ReleaseDisplayProbe();
-    fonts.Ready();
+    fonts.Wait();
     return application;
 }
 
 }  // namespace
 
 Program::Program(int& argc, char** argv, const ProgramOptions& options)
-    : m_source(std::make_shared<FirstReadAhead>(lnx::MakeIfTableSource())),
+    : m_fonts(qt::LoadFontConfig()),
+      m_source(std::make_shared<FirstReadAhead>(lnx::MakeIfTableSource())),
       m_application(ApplicationOnTheProbedDisplay(argc, argv, m_fonts)),
+      m_bus(qt::OpenSessionBus()),
       m_toolkit(qt::LinuxDesktop()),
       m_form(m_toolkit, Seams{m_source, qt::MakeMessageBox(), posix::MakeAnsiDecoder()},
              posix::MakeDateTimeText(), ForTheWindow(options)) {}

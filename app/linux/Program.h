@@ -35,10 +35,10 @@ class Program {
     const frmInterfaces& Form() const { return m_form; }
 
   private:
-    qt::FontConfigAhead m_fonts;
+    qt::StartedAhead m_fonts;
     std::shared_ptr<IIfTableSource> m_source;
     std::unique_ptr<QApplication> m_application;
-    qt::SessionBusAhead m_bus;
+    qt::StartedAhead m_bus;
     qt::QtToolkit m_toolkit;
     frmInterfaces m_form;
 };

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <utility>
 
 #include <QDBusConnection>
 
@@ -18,22 +19,24 @@ Desktop LinuxDesktop() {
     };
 }
 
-// fontconfig loads its configuration once per process, whoever asks first.
-FontConfigAhead::FontConfigAhead() : m_load([] { FcInit(); }) {}
+StartedAhead::StartedAhead(std::function<void()> job) : m_job(std::move(job)) {}
 
-FontConfigAhead::~FontConfigAhead() {
-    Ready();
+StartedAhead::~StartedAhead() {
+    Wait();
 }
 
-void FontConfigAhead::Ready() {
-    if (m_load.joinable()) m_load.join();
+void StartedAhead::Wait() {
+    if (m_job.joinable()) m_job.join();
 }
 
-// Qt makes one connection per bus and process; the tray's call takes this one.
-SessionBusAhead::SessionBusAhead() : m_open([] { QDBusConnection::sessionBus(); }) {}
+StartedAhead LoadFontConfig() {
+    // fontconfig loads its configuration once per process, whoever asks first.
+    return StartedAhead([] { FcInit(); });
+}
 
-SessionBusAhead::~SessionBusAhead() {
-    m_open.join();
+StartedAhead OpenSessionBus() {
+    // Qt makes one connection per bus and process; the tray's call takes this one.
+    return StartedAhead([] { QDBusConnection::sessionBus(); });
 }
 
 }  // namespace qm::qt
