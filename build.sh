@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 # its download and its tests under Wine; deb: the package build.
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev
+  qt6-base-dev libgl-dev libxcb1-dev libmnl-dev libudev-dev libfontconfig-dev
   qt6-wayland
 )
 TEST_PACKAGES=(

@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "Displays.h"
+#include "FirstReadAhead.h"
 #include "LinuxDesktop.h"
 #include "LinuxPlatform.h"
 #include "MessageBox.h"
@@ -35,19 +36,23 @@ WindowOptions ForTheWindow(const ProgramOptions& options) {
 }
 
 // Qt has its own connection now: the display probe's may go.
-std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** argv) {
+std::unique_ptr<QApplication> ApplicationOnTheProbedDisplay(int& argc, char** argv,
+                                                            qt::StartedAhead& fonts) {
     auto application = qt::MakeApplication(argc, argv);
     qt::ReleaseDisplayProbe();
+    fonts.Wait();
     return application;
 }
 
 }  // namespace
 
 Program::Program(int& argc, char** argv, const ProgramOptions& options)
-    : m_application(ApplicationOnTheProbedDisplay(argc, argv)),
+    : m_fonts(qt::LoadFontConfig()),
+      m_source(std::make_shared<FirstReadAhead>(lnx::MakeIfTableSource())),
+      m_application(ApplicationOnTheProbedDisplay(argc, argv, m_fonts)),
+      m_bus(qt::OpenSessionBus()),
       m_toolkit(qt::LinuxDesktop()),
-      m_form(m_toolkit,
-             Seams{lnx::MakeIfTableSource(), qt::MakeMessageBox(), posix::MakeAnsiDecoder()},
+      m_form(m_toolkit, Seams{m_source, qt::MakeMessageBox(), posix::MakeAnsiDecoder()},
              posix::MakeDateTimeText(), ForTheWindow(options)) {}
 
 Program::~Program() = default;

@@ -169,8 +169,19 @@ class TrayHosts::Look : public QObject {
     std::function<void()> m_done;
 };
 
-TrayHosts::TrayHosts(QDBusConnection bus)
-    : m_bus(std::move(bus)), m_watcher(kWatcher, m_bus, QDBusServiceWatcher::WatchForOwnerChange) {
+TrayHosts::TrayHosts(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
+TrayOffer TrayHosts::Offer() {
+    Begin();
+    return m_offer;
+}
+
+void TrayHosts::Begin() {
+    if (m_begun) return;
+    m_begun = true;
+    m_watcher.setConnection(m_bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    m_watcher.addWatchedService(kWatcher);
     // A watcher alone draws nothing: without a host its items are invisible,
     // and a window hidden into them could never be found again. The hosts are
     // followed by their own names as well, since a watcher may outlive them.

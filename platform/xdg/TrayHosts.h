@@ -33,7 +33,9 @@ bool HostDrawsItems(const HostSurvey& survey, bool namesOnly);
 
 // Watches for trays that come and go: the watcher's bus name, the hosts' bus
 // names and the watcher's host signals at once, the XEmbed selection every
-// second (X11 only). changed() follows every change.
+// second (X11 only). changed() follows every change. Nothing is asked before
+// the first Offer(): the window shows first and adds its icon after, so the
+// bus's round trips (and a silent host's wait) come after the window is up.
 class TrayHosts : public QObject {
     Q_OBJECT
 
@@ -50,7 +52,8 @@ class TrayHosts : public QObject {
 
     explicit TrayHosts(QDBusConnection bus);
 
-    TrayOffer Offer() const { return m_offer; }
+    // The first call looks at the trays, waiting as long as the look allows.
+    TrayOffer Offer();
     QDBusConnection Bus() const { return m_bus; }
 
   signals:
@@ -65,6 +68,8 @@ class TrayHosts : public QObject {
   private:
     class Look;
 
+    // The first look and the watching from then on.
+    void Begin();
     // Asks the watcher and the hosts, waiting at most kAnswerMs for each round.
     void LookNow();
     // The same without waiting: the answer comes from the event loop.
@@ -73,6 +78,7 @@ class TrayHosts : public QObject {
     void Update(TrayOffer now);
 
     QDBusConnection m_bus;
+    bool m_begun = false;
     bool m_watcherUp = false;
     bool m_hostUp = false;
     // The watcher in place has had hosts with bus names: its own word about
