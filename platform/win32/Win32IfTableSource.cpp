@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "BootTime.h"
 #include "IfTableLayout.h"
 #include "TextCodec.h"
@@ -37,9 +40,51 @@ bool Win32IfTableSource::Bind() {
     return true;
 }
 
+unsigned long Win32IfTableSource::Read(std::uint32_t bOrder) {
+    // A table that grows between the system's answer and the next call asks
+    // for more again; a few rounds settle any real system.
+    unsigned long result = 0;
+    for (int round = 0; round < 4; ++round) {
+        unsigned long size = static_cast<unsigned long>(m_reading.size());
+        result = m_getIfTable(m_reading.empty() ? nullptr : m_reading.data(), &size,
+                              bOrder != 0 ? TRUE : FALSE);
+        m_readingSize = size;
+        if (result != iftable::kErrorInsufficientBuffer || size <= m_reading.size()) break;
+        m_reading.resize(size);
+    }
+    // A fill leaves the size as it was given: the table's own is that of
+    // its rows, the size a query of the same table answers.
+    if (result == iftable::kNoError && m_reading.size() >= iftable::kRowsOffset)
+        m_readingSize = static_cast<unsigned long>(std::min<std::size_t>(
+            m_reading.size(), iftable::ImageSize(iftable::ReadU32(m_reading.data()))));
+    return result;
+}
+
 std::uint32_t Win32IfTableSource::GetIfTable(std::uint8_t* pIfTable, std::uint32_t* pdwSize,
                                              std::uint32_t bOrder) {
     if (!Bind()) return iftable::kErrorNotSupported;
+    if (pIfTable == nullptr) {
+        m_sized = false;
+        const unsigned long result = Read(bOrder);
+        *pdwSize = static_cast<std::uint32_t>(m_readingSize);
+        if (result != iftable::kNoError || m_reading.size() < iftable::kRowsOffset)
+            return static_cast<std::uint32_t>(result);
+        m_sized = true;
+        m_readingOrder = bOrder;
+        return iftable::kErrorInsufficientBuffer;
+    }
+    if (m_sized && m_readingOrder == bOrder) {
+        const std::uint32_t need = static_cast<std::uint32_t>(m_readingSize);
+        if (*pdwSize < need) {
+            *pdwSize = need;
+            return iftable::kErrorInsufficientBuffer;
+        }
+        m_sized = false;
+        std::memcpy(pIfTable, m_reading.data(), need);
+        *pdwSize = need;
+        return iftable::kNoError;
+    }
+    m_sized = false;
     // ULONG is 32 bits on 64-bit Windows too; the image itself has no pointers,
     // so its layout is the same in both widths.
     unsigned long size = *pdwSize;

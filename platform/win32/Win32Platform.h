@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "DateTimeText.h"
 #include "Seams.h"
@@ -14,7 +15,9 @@
 namespace qm::win {
 
 // GetIfTable from iphlpapi.dll, bound by name at the first call; its answers
-// and the image as the system gives them.
+// and the image as the system gives them. A size query (no buffer) reads the
+// table once, and the fill after it is answered from that reading: one call
+// into the system per read, where a query and a fill each made one.
 class Win32IfTableSource final : public IIfTableSource {
   public:
     Win32IfTableSource() = default;
@@ -38,6 +41,8 @@ class Win32IfTableSource final : public IIfTableSource {
   private:
     using Entry = unsigned long(__stdcall*)(void*, unsigned long*, int);
     bool Bind();
+    // The system's table into m_reading, grown as the system asks.
+    unsigned long Read(std::uint32_t bOrder);
 
     std::wstring m_library = L"iphlpapi.dll";
     std::string m_entry = "GetIfTable";
@@ -45,6 +50,12 @@ class Win32IfTableSource final : public IIfTableSource {
     Entry m_getIfTable = nullptr;
     bool m_bound = false;
     std::string m_lastError;
+    // A size query reads the whole table (the system does that work for a
+    // size alone too); the fill that follows takes that reading.
+    std::vector<std::uint8_t> m_reading;
+    unsigned long m_readingSize = 0;
+    std::uint32_t m_readingOrder = 0;
+    bool m_sized = false;
     mutable double m_bootTime = 0;
     mutable bool m_bootKnown = false;
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,154 @@ TEST(Win32Source, AnswersNotSupportedWhenTheEntryCannotBeBound) {
         // Asked again, it does not try a second time and still says why.
         EXPECT_EQ(source->GetIfTable(nullptr, &size, 0), kErrorNotSupported) << c.name;
         EXPECT_EQ(source->LastError(), c.error) << c.name;
+    }
+}
+
+// A system table the test sets, behind an entry point that this program
+// exports and the source binds by name as it binds iphlpapi's: it answers as
+// GetIfTable does (a fill leaves the size as given) and counts its calls.
+struct StandIn {
+    std::vector<std::uint8_t> table;
+    unsigned long answer = 0;  // an error to give instead of the table
+    int calls = 0;
+};
+StandIn standIn;
+
+std::vector<std::uint8_t> TableOf(std::uint32_t rows, std::uint8_t fill) {
+    std::vector<std::uint8_t> image(ImageSize(rows), fill);
+    WriteU32(image.data(), rows);
+    return image;
+}
+
+}  // namespace
+}  // namespace qm::win
+
+extern "C" __declspec(dllexport) unsigned long __stdcall QmStandInGetIfTable(void* table,
+                                                                             unsigned long* size,
+                                                                             int) {
+    auto& s = qm::win::standIn;
+    ++s.calls;
+    if (s.answer != 0) return s.answer;
+    if (table == nullptr || *size < s.table.size()) {
+        *size = static_cast<unsigned long>(s.table.size());
+        return qm::iftable::kErrorInsufficientBuffer;
+    }
+    std::memcpy(table, s.table.data(), s.table.size());
+    return qm::iftable::kNoError;
+}
+
+namespace qm::win {
+namespace {
+
+TEST(Win32Source, AQueryReadsTheSystemOnceAndItsFillTakesThatReading) {
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const auto one = TableOf(1, 0x11), two = TableOf(2, 0x22), three = TableOf(3, 0x33);
+    enum Step { kQuery, kFill, kSmallFill, kSetOne, kSetTwo, kSetThree, kFail, kHeal };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        // The last call's answer, size and image (a fill), and the system's calls.
+        std::uint32_t result, size;
+        const std::vector<std::uint8_t>* image;
+        int calls;
+    } cases[] = {
+        {"a query and its fill", {kSetTwo, kQuery, kFill}, kNoError, 860 * 2 + 4, &two, 2},
+        {"the next read asks once",
+         {kSetTwo, kQuery, kFill, kQuery, kFill},
+         kNoError,
+         860 * 2 + 4,
+         &two,
+         3},
+        {"the fill has what the query saw",
+         {kSetTwo, kQuery, kFill, kQuery, kSetThree, kFill},
+         kNoError,
+         860 * 2 + 4,
+         &two,
+         3},
+        {"a shrunk table has its own size",
+         {kSetThree, kQuery, kFill, kSetOne, kQuery, kFill},
+         kNoError,
+         860 + 4,
+         &one,
+         3},
+        {"a grown table is asked for again",
+         {kSetOne, kQuery, kFill, kSetThree, kQuery, kFill},
+         kNoError,
+         860 * 3 + 4,
+         &three,
+         4},
+        {"a too small fill keeps the reading",
+         {kSetTwo, kQuery, kSmallFill, kSetOne, kFill},
+         kNoError,
+         860 * 2 + 4,
+         &two,
+         2},
+        {"a too small fill is told the size",
+         {kSetTwo, kQuery, kSmallFill},
+         kErrorInsufficientBuffer,
+         860 * 2 + 4,
+         nullptr,
+         2},
+        {"a second fill asks the system",
+         {kSetTwo, kQuery, kFill, kSetOne, kFill},
+         kNoError,
+         860 * 8 + 4,
+         &one,
+         3},
+        {"a fill with no query asks the system", {kSetOne, kFill}, kNoError, 860 * 8 + 4, &one, 1},
+        {"a refused query is passed on", {kSetOne, kFail, kQuery}, 50, 0, nullptr, 1},
+        {"a fill after a refused query asks",
+         {kSetOne, kFail, kQuery, kHeal, kFill},
+         kNoError,
+         860 * 8 + 4,
+         &one,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn = StandIn{};
+        Win32IfTableSource source(self, "QmStandInGetIfTable");
+        std::vector<std::uint8_t> buffer;
+        std::uint32_t result = 0, size = 0;
+        for (Step step : c.steps) {
+            switch (step) {
+                case kSetOne:
+                    standIn.table = one;
+                    break;
+                case kSetTwo:
+                    standIn.table = two;
+                    break;
+                case kSetThree:
+                    standIn.table = three;
+                    break;
+                case kFail:
+                    standIn.answer = 50;
+                    break;
+                case kHeal:
+                    standIn.answer = 0;
+                    break;
+                case kQuery:
+                    size = 0;
+                    result = source.GetIfTable(nullptr, &size, 0);
+                    break;
+                case kFill:
+                case kSmallFill:
+                    // Room for more rows than any table here, or one byte short.
+                    buffer.assign(step == kFill ? ImageSize(8) : size - 1, 0xEE);
+                    size = static_cast<std::uint32_t>(buffer.size());
+                    result = source.GetIfTable(buffer.data(), &size, 0);
+                    break;
+            }
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(size, c.size);
+        if (c.image) {
+            ASSERT_GE(buffer.size(), c.image->size());
+            EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + c.image->size()),
+                      *c.image);
+        }
+        EXPECT_EQ(standIn.calls, c.calls);
     }
 }
 
