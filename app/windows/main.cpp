@@ -15,8 +15,6 @@
 #include "frmInterfaces.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 namespace {
 
@@ -58,17 +56,6 @@ std::optional<qm::cli::Answer> Answer(const std::vector<std::string>& args,
                          });
 }
 
-// The command line as the C runtime splits it, in UTF-8.
-std::vector<std::string> Arguments() {
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 0; words != nullptr && i < count; ++i)
-        args.push_back(qm::ToUtf8(reinterpret_cast<const char16_t*>(words[i])));
-    LocalFree(words);
-    return args;
-}
-
 // A program of the GUI subsystem has a standard output only where its caller
 // handed one over (a pipe, a file); otherwise the answer is a message box.
 void Show(const qm::cli::Answer& answer) {
@@ -86,8 +73,13 @@ void Show(const qm::cli::Answer& answer) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    const auto args = qm::win::CommandLineWords(GetCommandLineW());
+    if (!args) {
+        qm::win::ShowErrorBox("Quillmere cannot start: cannot read the command line");
+        return 1;
+    }
     qm::WindowOptions window;
-    if (const auto answer = Answer(Arguments(), window)) {
+    if (const auto answer = Answer(*args, window)) {
         Show(*answer);
         return answer->exit;
     }

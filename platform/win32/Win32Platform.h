@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ class Win32DateTimeText final : public IDateTimeText {
   private:
     unsigned long m_locale = 0x0400;  // LOCALE_USER_DEFAULT
 };
+
+// The words of a command line as CommandLineToArgvW splits it, in UTF-8; a
+// line with no arguments gives one empty word for the program's name. None
+// when the splitter cannot be had.
+std::optional<std::vector<std::string>> CommandLineWords(const wchar_t* line);
 
 std::shared_ptr<Win32IfTableSource> MakeIfTableSource();
 std::shared_ptr<IMessageBox> MakeMessageBox();

@@ -31,7 +31,17 @@ NOTIFYICONDATAA RepackRecord(const std::uint8_t* record) {
 
 NotificationArea::NotificationArea(const Artwork& artwork)
     : m_artwork(artwork), m_shell([](DWORD message, NOTIFYICONDATAA* nid) {
-          return ::Shell_NotifyIconA(message, nid);
+          // Bound at the first request the shell can take, the add after the
+          // window has shown: shell32 and its libraries are no part of the
+          // start-up.
+          using Entry = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAA);
+          static const Entry entry = [] {
+              HMODULE shell = LoadLibraryW(L"shell32.dll");
+              return shell ? reinterpret_cast<Entry>(reinterpret_cast<void*>(
+                                 GetProcAddress(shell, "Shell_NotifyIconA")))
+                           : nullptr;
+          }();
+          return entry ? entry(message, nid) : FALSE;
       }) {}
 
 namespace {
@@ -62,7 +72,11 @@ int NotificationArea::Notify(std::uint32_t dwMessage, const std::uint8_t* record
     // A handle of an earlier screen's icons stands for the same picture at
     // this screen's size.
     if (icon != 0) nid.hIcon = m_artwork.TrayIcon(icon);
-    const BOOL done = m_shell(dwMessage, &nid);
+    // The shell has no icon that was never added, or deleted since: it would
+    // refuse the modify (the start-up's first refresh sends one before the
+    // add), and is not loaded or asked for it.
+    const bool unknown = dwMessage == NIM_MODIFY && !m_wanted;
+    const BOOL done = unknown ? FALSE : m_shell(dwMessage, &nid);
     const std::string tip = r.Tip();
     if (dwMessage == NIM_ADD) {
         // Kept whatever the shell answered: a refused add is tried again.

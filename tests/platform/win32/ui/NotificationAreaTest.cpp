@@ -205,6 +205,37 @@ TEST_F(Area, IconsOfAnotherScreenReplaceTheShownOneAndStandForTheSamePictures) {
     EXPECT_EQ(artwork.IconOfHandle(old), 3);
 }
 
+TEST_F(Area, AModifyOfAnIconNeverAddedOrDeletedIsRefusedWithoutTheShell) {
+    struct Case {
+        const char* name;
+        std::vector<DWORD> before;
+        std::size_t calls;  // the shell's, the modify's included
+        int answered;
+    } cases[] = {
+        {"nothing added", {}, 0, 0},
+        {"added", {NIM_ADD}, 2, 1},
+        {"added and deleted", {NIM_ADD, NIM_DELETE}, 2, 0},
+        {"added, deleted, added again", {NIM_ADD, NIM_DELETE, NIM_ADD}, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qm::win::NotificationArea fresh(artwork);
+        calls.clear();
+        fresh.SetShellCall([this](DWORD message, NOTIFYICONDATAA* nid) {
+            calls.push_back({message, *nid});
+            return TRUE;
+        });
+        const auto record = [&](std::uint32_t message) {
+            const auto bytes =
+                Bytes({88, 0x00010020, 1, 7, 512, artwork.IconHandle(2), std::string("tip\0", 4)});
+            return fresh.Notify(message, bytes.data());
+        };
+        for (DWORD message : c.before) record(message);
+        EXPECT_EQ(record(NIM_MODIFY), c.answered);
+        EXPECT_EQ(calls.size(), c.calls);
+    }
+}
+
 TEST_F(Area, ADeletedIconIsNotPutBack) {
     Send(NIM_ADD, artwork.IconHandle(1), "tip");
     Send(NIM_DELETE, artwork.IconHandle(1), "tip");
