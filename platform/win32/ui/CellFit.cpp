@@ -7,6 +7,10 @@
 
 namespace qm::win {
 
+CellFits::~CellFits() {
+    if (m_measure) DeleteDC(m_measure);
+}
+
 void CellFits::Attach(HWND list, std::function<void(int row)> refitted) {
     m_list = list;
     m_refitted = std::move(refitted);
@@ -53,7 +57,8 @@ void CellFits::Fit(int row, int column, const std::wstring& text) {
     if (row < 0 || row >= Rows() || column < 0 || column > 1) return;
     if (column >= m_columns) return;
     const int room = ListView_GetColumnWidth(m_list, column) - m_padding[column];
-    HDC dc = GetDC(m_list);
+    if (!m_measure) m_measure = CreateCompatibleDC(nullptr);
+    HDC dc = m_measure ? m_measure : GetDC(m_list);
     HGDIOBJ old = SelectObject(dc, m_fonts.Tahoma());
     const auto fits = [&](HFONT font) {
         SelectObject(dc, font);
@@ -74,7 +79,7 @@ void CellFits::Fit(int row, int column, const std::wstring& text) {
         }
     }
     SelectObject(dc, old);
-    ReleaseDC(m_list, dc);
+    if (dc != m_measure) ReleaseDC(m_list, dc);
     Cell& was = m_fits[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     if (was.font == fit.font && was.cut == fit.cut) return;
     was = fit;

@@ -18,6 +18,9 @@ namespace qm::win {
 class CellFits {
   public:
     explicit CellFits(const DesignFonts& fonts) : m_fonts(fonts) {}
+    ~CellFits();
+    CellFits(const CellFits&) = delete;
+    CellFits& operator=(const CellFits&) = delete;
 
     // refitted: a row whose cells are drawn otherwise now, after it is redrawn.
     void Attach(HWND list, std::function<void(int row)> refitted);
@@ -58,6 +61,10 @@ class CellFits {
     // What each column adds to a text's width before the list cuts it.
     int m_padding[2] = {0, 0};
     std::vector<std::vector<Cell>> m_fits;
+    // Where texts are measured: a memory context of the screen measures as
+    // the list's own does (the faces' sizes are in pixels) without asking
+    // for a window's context on every cell set.
+    HDC m_measure = nullptr;
 };
 
 }  // namespace qm::win
