@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PosixPlatform.h"
+#include "TextCodec.h"
 
 namespace qm::posix {
 
@@ -61,7 +62,8 @@ class LocaleDateTimeText final : public IDateTimeText {
         m_locale = newlocale(LC_CTYPE_MASK | LC_TIME_MASK, m_name.c_str(), nullptr);
         if (m_locale == nullptr) m_locale = newlocale(LC_CTYPE_MASK | LC_TIME_MASK, "C", nullptr);
         const char* codeset = m_locale != nullptr ? nl_langinfo_l(CODESET, m_locale) : nullptr;
-        m_cd = iconv_open("UTF-16LE", codeset != nullptr ? codeset : "ANSI_X3.4-1968");
+        // To UTF-8, which needs no gconv module (see LocaleText.cpp).
+        m_cd = iconv_open("UTF-8", codeset != nullptr ? codeset : "ANSI_X3.4-1968");
     }
 
     void Close() const {
@@ -104,9 +106,7 @@ class LocaleDateTimeText final : public IDateTimeText {
             char* op = scratch;
             std::size_t outLeft = sizeof scratch;
             const std::size_t r = iconv(m_cd, &in, &inLeft, &op, &outLeft);
-            for (char* k = scratch; k + 1 < op; k += 2)
-                out.push_back(static_cast<char16_t>(static_cast<unsigned char>(k[0]) |
-                                                    static_cast<unsigned char>(k[1]) << 8));
+            out += ToU16(std::string_view(scratch, static_cast<std::size_t>(op - scratch)));
             if (r != static_cast<std::size_t>(-1)) break;
             if (errno == E2BIG) continue;
             out.push_back(u'\uFFFD');

@@ -43,7 +43,9 @@ class Converter {
         if (m_cd != reinterpret_cast<iconv_t>(-1) && m_codeset == codeset) return true;
         Close();
         m_codeset = codeset;
-        m_cd = m_toLocale ? iconv_open(codeset, "UTF-8") : iconv_open("UTF-16LE", codeset);
+        // Decoded to UTF-8, which glibc converts by itself: a UTF-16 target
+        // would load a gconv module for the life of the window.
+        m_cd = m_toLocale ? iconv_open(codeset, "UTF-8") : iconv_open("UTF-8", codeset);
         m_asciiFast = m_cd != reinterpret_cast<iconv_t>(-1) && !AsciiUnsafe(m_codeset) &&
                       AsciiIdentity(codeset);
         return m_cd != reinterpret_cast<iconv_t>(-1);
@@ -119,7 +121,7 @@ class LocaleDecoder final : public IAnsiDecoder {
     void Convert(std::span<const std::uint8_t> run, std::u16string& out) const {
         iconv_t cd = m_conv.Handle();
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        m_scratch.resize(run.size() * 2 + 8);
+        m_scratch.resize(run.size() * 4 + 8);
         char* in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(run.data()));
         std::size_t inLeft = run.size();
         while (inLeft > 0) {
@@ -136,10 +138,9 @@ class LocaleDecoder final : public IAnsiDecoder {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // iconv stops only between whole characters, so each part is whole UTF-8.
     void Append(std::u16string& out, std::size_t bytes) const {
-        for (std::size_t k = 0; k + 1 < bytes; k += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(m_scratch[k]) |
-                                                static_cast<unsigned char>(m_scratch[k + 1]) << 8));
+        out += ToU16(std::string_view(m_scratch.data(), bytes));
     }
 
     mutable std::mutex m_mutex;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,50 @@ TEST(Decoder, Utf8Locale) {
         {"cut at the end", "ok\xE2\x82", u"ok\uFFFD\uFFFD"},
         {"nul after text", "\xC3\xA9\0\0"s, u"\u00E9\0\0"s},
     });
+}
+
+// The gconv modules /proc/self/maps shows, one per line.
+std::string LoadedConversionModules() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line, found;
+    while (std::getline(maps, line)) {
+        const auto at = line.find("/gconv/");
+        if (at != std::string::npos && line.find(".so", at) != std::string::npos)
+            found += line.substr(at) + "\n";
+    }
+    return found;
+}
+
+// A module loaded once stays mapped for the life of the window; in a UTF-8 or
+// ASCII locale glibc converts by itself. Checked in a fresh run of this test
+// alone: other tests may have loaded a module into this process.
+TEST(Decoder, DecodesInAUtf8OrAsciiLocaleWithoutLoadingAConversionModule) {
+    if (const char* locale = std::getenv("QM_FRESH_LOCALE")) {
+        std::setlocale(LC_ALL, locale);
+        const std::vector<std::uint8_t> bytes{'c', 'a', 'f', 0xC3, 0xA9, 0xFF};
+        const bool utf8 = std::string(locale) == "C.UTF-8";
+        EXPECT_EQ(MakeAnsiDecoder()->Decode(bytes),
+                  utf8 ? u"caf\u00E9\uFFFD" : u"caf\uFFFD\uFFFD\uFFFD");
+        EXPECT_FALSE(MakeDateTimeText()->Text(45000.5).empty());
+        EXPECT_EQ(LoadedConversionModules(), "");
+        return;
+    }
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+        std::setlocale(LC_ALL, "C");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("QM_FRESH_LOCALE", locale, 1);
+            execl("/proc/self/exe", "posix_platform_tests",
+                  "--gtest_filter=Decoder.DecodesInAUtf8OrAsciiLocaleWithoutLoadingAConversionModule",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << locale;
+    }
 }
 
 struct EncodeCase {
