@@ -22,8 +22,7 @@ TEST(ArtworkStorage, EveryPictureIsStoredUncompressedAndStillLoads) {
     for (QDirIterator it(":/quillmere"); it.hasNext();) {
         const QString path = it.next();
         const QResource resource(path);
-        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression)
-            << path.toStdString();
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression) << path.toStdString();
         EXPECT_GT(resource.uncompressedSize(), 0) << path.toStdString();
         ++stored;
     }

@@ -102,9 +102,10 @@ TEST(Decoder, DecodesInAUtf8OrAsciiLocaleWithoutLoadingAConversionModule) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             setenv("QM_FRESH_LOCALE", locale, 1);
-            execl("/proc/self/exe", "posix_platform_tests",
-                  "--gtest_filter=Decoder.DecodesInAUtf8OrAsciiLocaleWithoutLoadingAConversionModule",
-                  static_cast<char*>(nullptr));
+            execl(
+                "/proc/self/exe", "posix_platform_tests",
+                "--gtest_filter=Decoder.DecodesInAUtf8OrAsciiLocaleWithoutLoadingAConversionModule",
+                static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
