@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 
 #include "Artwork.h"
-#include "CellDelegate.h"
 #include "DesignFont.h"
 #include "DesignFrame.h"
+#include "InterfaceList.h"
 
 namespace qm::qt {
 
@@ -74,11 +74,10 @@ void FormWindow::CreateSelectInterface() {
 void FormWindow::CreateInterfaceInformation() {
     Frame2 = CreateFrame(QStringLiteral("Interface Information"), kFrame2);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    lvInterfaceInfo = new QTreeWidget(Frame2);
+    lvInterfaceInfo = new InterfaceList(Frame2);
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
     lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
-    lvInterfaceInfo->setItemDelegate(new CellDelegate(lvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
     lvInterfaceInfo->setRootIsDecorated(false);
     lvInterfaceInfo->setItemsExpandable(false);

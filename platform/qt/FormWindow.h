@@ -5,6 +5,7 @@
 
 #include "Design.h"
 #include "DropDownList.h"
+#include "InterfaceList.h"
 
 class QLabel;
 class QPushButton;
@@ -43,7 +44,7 @@ class FormWindow : public QWidget {
     QGroupBox* Frame1 = nullptr;
     DropDownList* Combo1 = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QTreeWidget* lvInterfaceInfo = nullptr;
+    InterfaceList* lvInterfaceInfo = nullptr;
     QGroupBox* Frame3 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;

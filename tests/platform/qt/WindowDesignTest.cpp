@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -20,6 +21,8 @@
 #include <QTreeWidget>
 
 #include "Artwork.h"
+#include "CellFit.h"
+#include "EventLoopSteps.h"
 #include "FormWindow.h"
 #include "InterfaceRows.h"
 #include "QtToolkit.h"
@@ -292,6 +295,77 @@ TEST_F(WindowDesign, ListCellsLookAsTheStyleDrawsThem) {
     check("focus");
     list->setEnabled(false);
     check("disabled");
+}
+
+// Five times a second a few counters change: the list repaints those cells
+// alone, and each shows its new text as the style would draw it.
+TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
+    auto* list = window->lvInterfaceInfo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* own = list->itemDelegate();
+    QStyledItemDelegate styles;
+    // Every step also changes the MTU, so that each ends in one paint to wait for.
+    int mtu = 1500;
+    const auto paintedOnce = [&] {
+        toolkit.ListItems().SetSubItem(4, qm::ToU16(std::to_string(++mtu)));
+        const long paints = list->PaintEvents();
+        EXPECT_TRUE(qm::test::SpinUntil([&] { return list->PaintEvents() > paints; }));
+    };
+    const auto asTheStyleDraws = [&] {
+        list->setItemDelegate(&styles);
+        const QImage expected = list->viewport()->grab().toImage();
+        list->setItemDelegate(own);
+        // A new delegate repaints the whole list: not the steps' work.
+        paintedOnce();
+        return expected;
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, const char*>> cells;  // row, text
+        long painted;  // cells drawn by the list itself, the MTU's too
+    };
+    const std::string wide(60, 'W');
+    // A counter just too wide for the design's font: narrowed, it fits.
+    std::string narrowed = "4 294 967 295";
+    const int room = qm::qt::CellTextRoom(*list, 1);
+    while (QFontMetricsF(list->font()).horizontalAdvance(QString::fromStdString(narrowed)) <= room)
+        narrowed.insert(0, "9");
+    const Step kSteps[] = {
+        {"one counter", {{10, "4 294 967 294"}}, 2},
+        {"two counters", {{11, "1 234 568"}, {17, "2 345 679"}}, 3},
+        {"the same texts again", {{10, "4 294 967 294"}, {11, "1 234 568"}}, 1},
+        {"a counter one digit longer", {{16, "13 456 789 012"}}, 2},
+        {"a counter narrowed to fit", {{16, narrowed.c_str()}}, 2},
+        // Elided by the style: the list leaves that paint to it.
+        {"a text too wide even narrowed", {{12, wide.c_str()}}, 0},
+        {"back to a counter", {{12, "90"}}, 2},
+    };
+    asTheStyleDraws();
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        const long before = list->CellsPainted();
+        for (const auto& [row, text] : step.cells)
+            toolkit.ListItems().SetSubItem(row, qm::ToU16(text));
+        paintedOnce();
+        EXPECT_EQ(list->CellsPainted() - before, step.painted);
+        for (const auto& [row, text] : step.cells)
+            EXPECT_EQ(list->topLevelItem(row - 1)->text(1).toStdString(), text);
+        // What the screen shows now, repainted in parts, against the style
+        // drawing the whole list.
+        const QRect place(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+        const QImage whole = window->screen()->grabWindow(window->winId()).toImage();
+        const qreal ratio = whole.width() / qreal(window->width());
+        const QImage shown = whole.copy(
+            QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toAlignedRect());
+        const QImage wholeList = list->viewport()->grab().toImage();
+        const QImage expected = asTheStyleDraws();
+        // The offscreen screen grabs in logical pixels.
+        if (ratio == list->viewport()->devicePixelRatioF())
+            EXPECT_TRUE(shown.convertToFormat(expected.format()) == expected);
+        EXPECT_TRUE(wholeList == expected);
+    }
+    EXPECT_LT(list->topLevelItem(15)->font(1).stretch(), list->font().stretch());
+    EXPECT_EQ(list->topLevelItem(15)->toolTip(1), QString());
 }
 
 TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
