@@ -53,7 +53,7 @@ bool CellWidths::DigitsUniform(const QFont& font) {
     return true;
 }
 
-qreal CellWidths::Advance(const QFont& font, const QString& text) {
+bool CellWidths::Classify(const QFont& font, const QString& text) {
     if (!m_checked || font != m_font) {
         m_font = font;
         m_checked = true;
@@ -61,19 +61,24 @@ qreal CellWidths::Advance(const QFont& font, const QString& text) {
         m_byClass.clear();
     }
     // The class: every digit as a zero, only where digits and separators are all.
-    bool classed = m_uniform && !text.isEmpty();
+    if (!m_uniform || text.isEmpty()) return false;
     for (const QChar c : text)
-        if (!IsDigit(c) && !IsSeparator(c)) {
-            classed = false;
-            break;
-        }
-    if (classed) {
-        m_key = text;
-        for (QChar& c : m_key)
-            if (IsDigit(c)) c = u'0';
+        if (!IsDigit(c) && !IsSeparator(c)) return false;
+    m_key = text;
+    for (QChar& c : m_key)
+        if (IsDigit(c)) c = u'0';
+    return true;
+}
+
+QString CellWidths::WidthClass(const QFont& font, const QString& text) {
+    return Classify(font, text) ? m_key : QString();
+}
+
+qreal CellWidths::Advance(const QFont& font, const QString& text) {
+    const bool classed = Classify(font, text);
+    if (classed)
         if (const auto found = m_byClass.constFind(m_key); found != m_byClass.constEnd())
             return *found;
-    }
     ++m_measured;
     const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
     if (classed) {

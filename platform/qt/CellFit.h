@@ -29,12 +29,17 @@ int CellTextRoom(const QTreeWidget& tree, int column);
 class CellWidths {
   public:
     qreal Advance(const QFont& font, const QString& text);
+    // The text with its digits as zeros where that class has one width in
+    // this font; empty where the text has no class.
+    QString WidthClass(const QFont& font, const QString& text);
     // Texts shaped to measure them so far (tests count the work).
     long Measured() const { return m_measured; }
 
   private:
     static constexpr std::size_t kMaxClasses = 256;
     bool DigitsUniform(const QFont& font);
+    // m_key set to the text's class: false where it has none.
+    bool Classify(const QFont& font, const QString& text);
 
     QFont m_font;
     bool m_checked = false;

@@ -1,6 +1,7 @@
 #include "FormWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -178,6 +179,11 @@ void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
     // Both captions are set on every refresh; the same text needs no layout.
     if (label->text() == caption) return;
     label->setText(caption);
+    QString& widthClass = label == lblRecv ? m_recvClass : m_sentClass;
+    QString captionClass = m_captionWidths.WidthClass(label->font(), caption);
+    const bool sameWidth = !captionClass.isEmpty() && captionClass == widthClass;
+    widthClass = std::move(captionClass);
+    if (sameWidth) return;
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
     const int needed = label->sizeHint().width();
     const int room = Frame3->width() - label->x() - Pixels(kValueLabelClearance);

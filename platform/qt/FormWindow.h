@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include "CellFit.h"
 #include "Design.h"
 #include "DropDownList.h"
 #include "InterfaceList.h"
@@ -78,6 +79,10 @@ class FormWindow : public QWidget {
 
     double m_twipsPerPixel;
     double m_scale;
+    // The totals' width classes: a caption of the same class needs no new width.
+    CellWidths m_captionWidths;
+    QString m_recvClass;
+    QString m_sentClass;
 };
 
 }  // namespace qm::qt

@@ -72,7 +72,14 @@ bool InterfaceList::PrepareOwnPainting(const QRegion& region) {
     const int columns = columnCount();
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
     const int width = viewport()->width();
-    for (int row = 0, rows = topLevelItemCount(); row < rows; ++row) {
+    // The rows from the region's top to its bottom.
+    const QRect bounds = region.boundingRect();
+    const int rows = topLevelItemCount();
+    const QModelIndex top = indexAt(QPoint(0, bounds.top()));
+    const QModelIndex bottom = indexAt(QPoint(0, bounds.bottom()));
+    const int first = top.isValid() && !top.parent().isValid() ? top.row() : 0;
+    const int last = bottom.isValid() && !bottom.parent().isValid() ? bottom.row() : rows - 1;
+    for (int row = first; row <= last; ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
         const QRect line = visualItemRect(item);
         if (line.isEmpty() || !region.intersects(QRect(0, line.y(), width, line.height())))
