@@ -366,6 +366,15 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
     }
     EXPECT_LT(list->topLevelItem(15)->font(1).stretch(), list->font().stretch());
     EXPECT_EQ(list->topLevelItem(15)->toolTip(1), QString());
+    // The screen after the steps, and the style's drawing of the same list.
+    const QString dir = QM_SCREENSHOT_DIR;
+    QDir().mkpath(dir);
+    window->screen()
+        ->grabWindow(window->winId())
+        .save(QString("%1/list-repainted-%2.png").arg(dir, screen.screen->name));
+    list->setItemDelegate(&styles);
+    window->grab().save(QString("%1/list-styled-%2.png").arg(dir, screen.screen->name));
+    list->setItemDelegate(own);
 }
 
 TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
