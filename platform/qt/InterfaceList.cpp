@@ -1,10 +1,12 @@
 #include "InterfaceList.h"
 
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QHoverEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 
 #include "CellDelegate.h"
 #include "CellFit.h"
@@ -18,7 +20,55 @@ struct InterfaceList::Cell {
     Qt::LayoutDirection direction = Qt::LeftToRight;
     bool laidOut = false;
     CellText laid;
+    // The laid-out glyphs with the digits of the latest text, where only
+    // digits changed since the layout.
+    QGlyphRun run;
+    bool ownRun = false;
 };
+
+bool InterfaceList::DigitGlyphs(const QFont& font) {
+    if (m_digitsChecked && font == m_digitFont) return m_digitsUsable;
+    m_digitsChecked = true;
+    m_digitFont = font;
+    m_digitsUsable = false;
+    // The ten digits as the layout shapes them: one glyph each, in order.
+    QTextLayout layout(QStringLiteral("0123456789"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 10) return false;
+    for (int d = 0; d < 10; ++d)
+        m_digitGlyph[static_cast<std::size_t>(d)] = runs[0].glyphIndexes()[d];
+    m_digitsUsable = true;
+    return true;
+}
+
+bool InterfaceList::SwapDigits(Cell& cell, const QString& text) {
+    // The same width class in a font whose digits shape alone: the same glyph
+    // positions, other digit glyphs.
+    const QString widthClass = m_widths.WidthClass(cell.font, text);
+    if (widthClass.isEmpty() || widthClass != m_widths.WidthClass(cell.font, cell.text) ||
+        !DigitGlyphs(cell.font))
+        return false;
+    if (!cell.ownRun) {
+        const QList<QGlyphRun> runs = cell.laid.layout.glyphRuns();
+        if (runs.size() != 1 || runs[0].glyphIndexes().size() != cell.text.size()) return false;
+        cell.run = runs[0];
+    }
+    QList<quint32> glyphs = cell.run.glyphIndexes();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar was = cell.text[i];
+        const QChar now = text[i];
+        if (now == was || now < u'0' || now > u'9') continue;
+        // The layout's glyph of the old digit must be the one the digit shapes to.
+        if (glyphs[i] != m_digitGlyph[static_cast<std::size_t>(was.unicode() - u'0')]) return false;
+        glyphs[i] = m_digitGlyph[static_cast<std::size_t>(now.unicode() - u'0')];
+    }
+    cell.run.setGlyphIndexes(glyphs);
+    cell.ownRun = true;
+    return true;
+}
 
 InterfaceList::InterfaceList(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegate(new CellDelegate(this));
@@ -104,10 +154,16 @@ bool InterfaceList::PrepareOwnPainting(const QRegion& region) {
                                    ? qvariant_cast<QFont>(fontData).resolve(option.font)
                                    : option.font;
             Cell& cell = CellAt(row, column);
-            if (!cell.laidOut || cell.text != text || cell.rect != rect ||
-                cell.direction != option.direction || cell.font != font) {
+            const bool placed = cell.laidOut && cell.rect == rect &&
+                                cell.direction == option.direction && cell.font == font;
+            bool swapped = false;
+            if (placed && cell.text != text && SwapDigits(cell, text)) {
+                cell.text = text;
+                swapped = true;
+            } else if (!placed || cell.text != text) {
                 LayOutCellText(cell.laid, text, font, option.direction, option.displayAlignment,
                                rect, margin);
+                cell.ownRun = false;
                 cell.text = text;
                 cell.font = font;
                 cell.rect = rect;
@@ -115,7 +171,7 @@ bool InterfaceList::PrepareOwnPainting(const QRegion& region) {
                 cell.laidOut = true;
             }
             if (!cell.laid.fits) return false;
-            m_jobs.push_back({&cell, rect});
+            m_jobs.push_back({&cell, rect, swapped});
         }
     }
     return true;
@@ -131,7 +187,19 @@ void InterfaceList::paintEvent(QPaintEvent* event) {
     initViewItemOption(&option);
     const QColor pen = option.palette.color(CellColorGroup(option.state), QPalette::Text);
     QPainter painter(viewport());
-    for (const Job& job : m_jobs) DrawCellText(painter, job.rect, job.cell->laid, pen);
+    for (const Job& job : m_jobs) {
+        const Cell& cell = *job.cell;
+        if (job.swapped) ++m_digitSwaps;
+        if (!cell.ownRun) {
+            DrawCellText(painter, job.rect, cell.laid, pen);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(job.rect);
+        painter.setPen(pen);
+        painter.drawGlyphRun(cell.laid.at, cell.run);
+        painter.restore();
+    }
     m_cellsPainted += static_cast<long>(m_jobs.size());
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
+#include <QFont>
 #include <QTreeWidget>
+
+#include "CellFit.h"
 
 namespace qm::qt {
 
@@ -23,6 +27,8 @@ class InterfaceList final : public QTreeWidget {
     // (tests count the work).
     long PaintEvents() const { return m_paintEvents; }
     long CellsPainted() const { return m_cellsPainted; }
+    // Changed texts drawn from the glyphs laid out before, their digits swapped.
+    long DigitSwaps() const { return m_digitSwaps; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,17 +40,28 @@ class InterfaceList final : public QTreeWidget {
     struct Job {
         const Cell* cell;
         QRect rect;
+        bool swapped;
     };
     // True when the region's cells are all laid out in m_jobs, ready to draw.
     bool PrepareOwnPainting(const QRegion& region);
     Cell& CellAt(int row, int column);
+    // A counter that changed only its digits takes the new digits' glyphs
+    // into the glyphs laid out before, instead of a new layout.
+    bool SwapDigits(Cell& cell, const QString& text);
+    bool DigitGlyphs(const QFont& font);
 
     std::vector<std::unique_ptr<Cell>> m_cells;  // row by row, every column
     std::vector<Job> m_jobs;
+    CellWidths m_widths;
+    QFont m_digitFont;
+    bool m_digitsChecked = false;
+    bool m_digitsUsable = false;
+    std::array<quint32, 10> m_digitGlyph{};
     int m_hoverRow = -1;
     bool m_checkedStyle = false;
     long m_paintEvents = 0;
     long m_cellsPainted = 0;
+    long m_digitSwaps = 0;
 };
 
 }  // namespace qm::qt

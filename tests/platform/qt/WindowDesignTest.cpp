@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -323,6 +324,7 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
         const char* what;
         std::vector<std::pair<int, const char*>> cells;  // row, text
         long painted;  // cells drawn by the list itself, the MTU's too
+        long swapped;  // of them, drawn from the glyphs before with new digits
     };
     const std::string wide(60, 'W');
     // A counter just too wide for the design's font: narrowed, it fits.
@@ -331,23 +333,26 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
     while (QFontMetricsF(list->font()).horizontalAdvance(QString::fromStdString(narrowed)) <= room)
         narrowed.insert(0, "9");
     const Step kSteps[] = {
-        {"one counter", {{10, "4 294 967 294"}}, 2},
-        {"two counters", {{11, "1 234 568"}, {17, "2 345 679"}}, 3},
-        {"the same texts again", {{10, "4 294 967 294"}, {11, "1 234 568"}}, 1},
-        {"a counter one digit longer", {{16, "13 456 789 012"}}, 2},
-        {"a counter narrowed to fit", {{16, narrowed.c_str()}}, 2},
+        {"one counter", {{10, "4 294 967 294"}}, 2, 0},
+        {"two counters", {{11, "1 234 568"}, {17, "2 345 679"}}, 3, 1},
+        {"the same texts again", {{10, "4 294 967 294"}, {11, "1 234 568"}}, 1, 1},
+        {"a counter one digit longer", {{16, "13 456 789 012"}}, 2, 1},
+        {"a counter narrowed to fit", {{16, narrowed.c_str()}}, 2, 1},
         // Elided by the style: the list leaves that paint to it.
-        {"a text too wide even narrowed", {{12, wide.c_str()}}, 0},
-        {"back to a counter", {{12, "90"}}, 2},
+        {"a text too wide even narrowed", {{12, wide.c_str()}}, 0, 0},
+        {"back to a counter", {{12, "90"}}, 2, 1},
+        {"its digits only", {{12, "17"}, {11, "1 234 569"}}, 3, 3},
     };
     asTheStyleDraws();
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.what);
         const long before = list->CellsPainted();
+        const long swapsBefore = list->DigitSwaps();
         for (const auto& [row, text] : step.cells)
             toolkit.ListItems().SetSubItem(row, qm::ToU16(text));
         paintedOnce();
         EXPECT_EQ(list->CellsPainted() - before, step.painted);
+        EXPECT_EQ(list->DigitSwaps() - swapsBefore, step.swapped);
         for (const auto& [row, text] : step.cells)
             EXPECT_EQ(list->topLevelItem(row - 1)->text(1).toStdString(), text);
         // What the screen shows now, repainted in parts, against the style
@@ -363,6 +368,22 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
         if (ratio == list->viewport()->devicePixelRatioF())
             EXPECT_TRUE(shown.convertToFormat(expected.format()) == expected);
         EXPECT_TRUE(wholeList == expected);
+        // At every device scale: the step's cells wiped and drawn again by the
+        // list alone, over the style's drawing of the rest.
+        QRegion cells;
+        for (const auto& [row, text] : step.cells) {
+            const QRect line = list->visualItemRect(list->topLevelItem(row - 1));
+            cells += QRect(list->columnViewportPosition(1), line.y(), list->columnWidth(1),
+                           line.height());
+        }
+        QImage canvas = expected.copy();
+        {
+            QPainter wipe(&canvas);
+            for (const QRect& r : cells) wipe.fillRect(r, Qt::magenta);
+        }
+        list->viewport()->render(&canvas, cells.boundingRect().topLeft(), cells,
+                                 QWidget::DrawWindowBackground);
+        EXPECT_TRUE(canvas == expected);
     }
     EXPECT_LT(list->topLevelItem(15)->font(1).stretch(), list->font().stretch());
     EXPECT_EQ(list->topLevelItem(15)->toolTip(1), QString());
