@@ -16,6 +16,7 @@
 #include "DesignFont.h"
 #include "DesignFrame.h"
 #include "InterfaceList.h"
+#include "TotalsLabel.h"
 
 namespace qm::qt {
 
@@ -51,8 +52,10 @@ QGroupBox* FormWindow::CreateFrame(const QString& title, const Twips& place) {
     return frame;
 }
 
-QLabel* FormWindow::CreateLabel(QWidget* parent, const QString& caption, const Twips& place) {
-    auto* label = new QLabel(caption, parent);
+QLabel* FormWindow::CreateLabel(QWidget* parent, const QString& caption, const Twips& place,
+                                bool totals) {
+    QLabel* label = totals ? new TotalsLabel(parent) : new QLabel(parent);
+    label->setText(caption);
     label->setTextFormat(Qt::PlainText);
     label->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -141,10 +144,10 @@ void FormWindow::CreateTrafficSummary(const Artwork& artwork) {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->adjustSize();
 
-    lblRecv = CreateLabel(Frame3, QString(), kLblRecv);
+    lblRecv = CreateLabel(Frame3, QString(), kLblRecv, true);
     lblRecv->setObjectName(QStringLiteral("lblRecv"));
     SetValueCaption(lblRecv, QStringLiteral("000 000 000"));
-    lblSent = CreateLabel(Frame3, QString(), kLblSent);
+    lblSent = CreateLabel(Frame3, QString(), kLblSent, true);
     lblSent->setObjectName(QStringLiteral("lblSent"));
     SetValueCaption(lblSent, QStringLiteral("000 000 000"));
     // The totals change five times a second: painting their own background

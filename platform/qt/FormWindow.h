@@ -75,7 +75,8 @@ class FormWindow : public QWidget {
     void CreateButtons();
     void CreateTimer();
     QGroupBox* CreateFrame(const QString& title, const design::Twips& place);
-    QLabel* CreateLabel(QWidget* parent, const QString& caption, const design::Twips& place);
+    QLabel* CreateLabel(QWidget* parent, const QString& caption, const design::Twips& place,
+                        bool totals = false);
 
     double m_twipsPerPixel;
     double m_scale;

@@ -31,6 +31,7 @@
 #include "Seams.h"
 #include "TestScreens.h"
 #include "TextCodec.h"
+#include "TotalsLabel.h"
 
 namespace {
 
@@ -365,8 +366,9 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
         const QImage wholeList = list->viewport()->grab().toImage();
         const QImage expected = asTheStyleDraws();
         // The offscreen screen grabs in logical pixels.
-        if (ratio == list->viewport()->devicePixelRatioF())
+        if (ratio == list->viewport()->devicePixelRatioF()) {
             EXPECT_TRUE(shown.convertToFormat(expected.format()) == expected);
+        }
         EXPECT_TRUE(wholeList == expected);
         // At every device scale: the step's cells wiped and drawn again by the
         // list alone, over the style's drawing of the rest.
@@ -396,6 +398,47 @@ TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
     list->setItemDelegate(&styles);
     window->grab().save(QString("%1/list-styled-%2.png").arg(dir, screen.screen->name));
     list->setItemDelegate(own);
+}
+
+// The totals change five times a second: a total of the same width draws the
+// glyphs it had with its new digits, and looks as a label draws its caption.
+TEST_F(WindowDesign, ATotalLooksAsALabelDrawsItWhetherItsDigitsOrItsWidthChanged) {
+    auto* label = static_cast<qm::qt::TotalsLabel*>(window->lblRecv);
+    QLabel reference(label->parentWidget());
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(label->font());
+    reference.setAlignment(label->alignment());
+    reference.setAutoFillBackground(true);
+    reference.show();
+    struct Case {
+        const char16_t* caption;
+        bool swapped;  // drawn from the glyphs of the caption before
+    };
+    const Case kCases[] = {
+        {u"4 294 967 295", false},
+        {u"4 294 967 296", true},
+        {u"4 294 967 999", true},
+        {u"14 294 967 296", false},
+        {u"98 765 432 101", false},
+        {u"12.345.678", false},
+        {u"12,345,678", false},
+        {u"0", false},
+        {u"7", true},
+        {u"9 999 999 999", false},
+        {u"1 234 567 890", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(QString::fromUtf16(c.caption).toStdString());
+        toolkit.SetCaption(qm::Label::lblRecv, c.caption);
+        reference.setText(label->text());
+        reference.setGeometry(label->geometry());
+        const long paints = label->OwnPaints();
+        const long swaps = label->DigitSwaps();
+        const QImage drawn = label->grab().toImage();
+        EXPECT_EQ(label->OwnPaints() - paints, 1);
+        EXPECT_EQ(label->DigitSwaps() - swaps, c.swapped ? 1 : 0);
+        EXPECT_TRUE(drawn == reference.grab().toImage());
+    }
 }
 
 TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
