@@ -17,7 +17,7 @@ CENTRES = [
     ("      text shaping (HarfBuzz)", r"QTextEngine::shape|hb_shape", 3),
     ("      style drawControl", r"QStyle.*drawControl|QCommonStyle::drawControl", 3),
     ("    drawRow (cells included)", r"QTreeView::drawRow", 2),
-    ("  labels paintEvent", r"QLabel::paintEvent", 1),
+    ("  labels paintEvent", r"QLabel::paintEvent|TotalsLabel::paintEvent", 1),
     ("  backing store flush to X", r"QXcbBackingStore::flush|QBackingStore::flush|flushBuffer", 1),
     ("tick (FormEvents::Tick)", r"FormEvents::Tick", 0),
     ("  cells (SetSubItem)", r"TreeRows::SetSubItem|SetSubItem", 1),
@@ -27,7 +27,8 @@ CENTRES = [
     ("    tray Notify", r"NotificationArea::Notify", 2),
     ("    XEmbed NameWindow", r"NameWindow", 2),
     ("    tooltip/label text", r"SetValueCaption|QLabel::setText", 2),
-    ("X event thread (QXcbEventQueue)", r"QXcbEventQueue::run", 0),
+    ("X event thread (QXcbEventQueue)", r"^thread:QXcbEventQueue$", 0),
+    ("rtnl mutex wait (any netlink user holds it)", r"osq_lock|mutex_spin_on_owner", 0),
     ("tray hosts poll (XEmbedTrayPresent)", r"XEmbedTrayPresent", 0),
     ("X replies waited for (xcb_wait_for_reply)", r"xcb_wait_for_reply", 0),
     ("xcb_flush from our code", r"xcb_flush", 0),
@@ -42,7 +43,7 @@ def main():
     frames = []
     for line in script.splitlines():
         if not line.strip():
-            if frames:
+            if len(frames) > 1:
                 samples.append(frames)
             frames = []
             continue
@@ -50,8 +51,9 @@ def main():
             parts = line.strip().split(None, 1)
             frames.append(parts[1] if len(parts) > 1 else parts[0])
         else:
-            frames = []
-    if frames:
+            # The thread's name, as a frame of its own for the centres.
+            frames = ["thread:" + line.split()[0]] if line.split() else []
+    if len(frames) > 1:
         samples.append(frames)
     total = len(samples)
     if len(sys.argv) > 3:
