@@ -46,10 +46,11 @@ bool InterfaceList::DigitGlyphs(const QFont& font) {
 
 bool InterfaceList::SwapDigits(Cell& cell, const QString& text) {
     // The same width class in a font whose digits shape alone: the same glyph
-    // positions, other digit glyphs.
+    // positions, other digit glyphs. Left to right, the glyphs stand in the
+    // text's order.
     const QString widthClass = m_widths.WidthClass(cell.font, text);
-    if (widthClass.isEmpty() || widthClass != m_widths.WidthClass(cell.font, cell.text) ||
-        !DigitGlyphs(cell.font))
+    if (cell.direction != Qt::LeftToRight || widthClass.isEmpty() ||
+        widthClass != m_widths.WidthClass(cell.font, cell.text) || !DigitGlyphs(cell.font))
         return false;
     if (!cell.ownRun) {
         const QList<QGlyphRun> runs = cell.laid.layout.glyphRuns();
