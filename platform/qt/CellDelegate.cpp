@@ -2,12 +2,50 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyle>
-#include <QTextLayout>
 
 #include "CellFit.h"
 
 namespace qm::qt {
+
+void LayOutCellText(CellText& laid, const QString& text, const QFont& font,
+                    Qt::LayoutDirection direction, Qt::Alignment alignment, const QRect& cell,
+                    int margin) {
+    // The text's room and line as the style gives them.
+    const QRect room = cell.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(direction);
+    textOption.setAlignment(QStyle::visualAlignment(direction, alignment));
+    QTextLayout& layout = laid.layout;
+    layout.clearLayout();
+    layout.setText(text);
+    layout.setFont(font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(room.width());
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    laid.fits = line.naturalTextWidth() <= room.width();
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment,
+                                             layout.boundingRect().size().toSize(), room);
+    laid.at = QPointF(room.x(), placed.top());
+}
+
+QPalette::ColorGroup CellColorGroup(QStyle::State state) {
+    QPalette::ColorGroup group =
+        state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(state & QStyle::State_Active)) group = QPalette::Inactive;
+    return group;
+}
+
+void DrawCellText(QPainter& painter, const QRect& cell, const CellText& laid, const QColor& pen) {
+    painter.save();
+    painter.setClipRect(cell);
+    painter.setPen(pen);
+    laid.layout.draw(&painter, laid.at);
+    painter.restore();
+}
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
@@ -27,21 +65,10 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return;
     }
 
-    // The text's room and line as the style gives them.
-    const int margin = CellTextMargin(style, widget);
-    const QRect room = cell.rect.adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(cell.direction);
-    textOption.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
-    QTextLayout layout(cell.text, cell.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(room.width());
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
-    if (line.naturalTextWidth() > room.width()) {
+    CellText laid;
+    LayOutCellText(laid, cell.text, cell.font, cell.direction, cell.displayAlignment, cell.rect,
+                   CellTextMargin(style, widget));
+    if (!laid.fits) {
         // The style elides it.
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         return;
@@ -53,19 +80,9 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     background.features &= ~QStyleOptionViewItem::HasDisplay;
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
-    QPalette::ColorGroup group =
-        cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
-        group = QPalette::Inactive;
     const QPalette::ColorRole role =
         cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
-    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, cell.displayAlignment,
-                                             layout.boundingRect().size().toSize(), room);
-    painter->save();
-    painter->setClipRect(cell.rect);
-    painter->setPen(cell.palette.color(group, role));
-    layout.draw(painter, QPointF(room.x(), placed.top()));
-    painter->restore();
+    DrawCellText(*painter, cell.rect, laid, cell.palette.color(CellColorGroup(cell.state), role));
 }
 
 }  // namespace qm::qt

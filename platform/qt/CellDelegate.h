@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPalette>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 namespace qm::qt {
 
@@ -14,5 +17,20 @@ class CellDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 };
+
+// A plain cell's one line of text, laid out in the room the style gives it.
+struct CellText {
+    QTextLayout layout;
+    QPointF at;         // where the layout is drawn
+    bool fits = false;  // false: the style elides it
+};
+
+// Lays text out in the cell as the delegate draws it.
+void LayOutCellText(CellText& laid, const QString& text, const QFont& font,
+                    Qt::LayoutDirection direction, Qt::Alignment alignment, const QRect& cell,
+                    int margin);
+// The colours a cell's text takes in a view of this state.
+QPalette::ColorGroup CellColorGroup(QStyle::State state);
+void DrawCellText(QPainter& painter, const QRect& cell, const CellText& laid, const QColor& pen);
 
 }  // namespace qm::qt

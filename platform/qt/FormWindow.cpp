@@ -1,6 +1,7 @@
 #include "FormWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -12,9 +13,10 @@
 #include <QTreeWidget>
 
 #include "Artwork.h"
-#include "CellDelegate.h"
 #include "DesignFont.h"
 #include "DesignFrame.h"
+#include "InterfaceList.h"
+#include "TotalsLabel.h"
 
 namespace qm::qt {
 
@@ -50,8 +52,10 @@ QGroupBox* FormWindow::CreateFrame(const QString& title, const Twips& place) {
     return frame;
 }
 
-QLabel* FormWindow::CreateLabel(QWidget* parent, const QString& caption, const Twips& place) {
-    auto* label = new QLabel(caption, parent);
+QLabel* FormWindow::CreateLabel(QWidget* parent, const QString& caption, const Twips& place,
+                                bool totals) {
+    QLabel* label = totals ? new TotalsLabel(parent) : new QLabel(parent);
+    label->setText(caption);
     label->setTextFormat(Qt::PlainText);
     label->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -74,11 +78,10 @@ void FormWindow::CreateSelectInterface() {
 void FormWindow::CreateInterfaceInformation() {
     Frame2 = CreateFrame(QStringLiteral("Interface Information"), kFrame2);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    lvInterfaceInfo = new QTreeWidget(Frame2);
+    lvInterfaceInfo = new InterfaceList(Frame2);
     lvInterfaceInfo->setObjectName(QStringLiteral("lvInterfaceInfo"));
     lvInterfaceInfo->setFont(DesignFont(false, m_twipsPerPixel, m_scale));
     lvInterfaceInfo->setGeometry(Place(kLvInterfaceInfo));
-    lvInterfaceInfo->setItemDelegate(new CellDelegate(lvInterfaceInfo));
     lvInterfaceInfo->setColumnCount(0);
     lvInterfaceInfo->setRootIsDecorated(false);
     lvInterfaceInfo->setItemsExpandable(false);
@@ -141,10 +144,10 @@ void FormWindow::CreateTrafficSummary(const Artwork& artwork) {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->adjustSize();
 
-    lblRecv = CreateLabel(Frame3, QString(), kLblRecv);
+    lblRecv = CreateLabel(Frame3, QString(), kLblRecv, true);
     lblRecv->setObjectName(QStringLiteral("lblRecv"));
     SetValueCaption(lblRecv, QStringLiteral("000 000 000"));
-    lblSent = CreateLabel(Frame3, QString(), kLblSent);
+    lblSent = CreateLabel(Frame3, QString(), kLblSent, true);
     lblSent->setObjectName(QStringLiteral("lblSent"));
     SetValueCaption(lblSent, QStringLiteral("000 000 000"));
     // The totals change five times a second: painting their own background
@@ -179,6 +182,11 @@ void FormWindow::SetValueCaption(QLabel* label, const QString& caption) {
     // Both captions are set on every refresh; the same text needs no layout.
     if (label->text() == caption) return;
     label->setText(caption);
+    QString& widthClass = label == lblRecv ? m_recvClass : m_sentClass;
+    QString captionClass = m_captionWidths.WidthClass(label->font(), caption);
+    const bool sameWidth = !captionClass.isEmpty() && captionClass == widthClass;
+    widthClass = std::move(captionClass);
+    if (sameWidth) return;
     const Twips& place = label == lblRecv ? kLblRecv : kLblSent;
     const int needed = label->sizeHint().width();
     const int room = Frame3->width() - label->x() - Pixels(kValueLabelClearance);

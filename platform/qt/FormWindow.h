@@ -3,8 +3,10 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include "CellFit.h"
 #include "Design.h"
 #include "DropDownList.h"
+#include "InterfaceList.h"
 
 class QLabel;
 class QPushButton;
@@ -43,7 +45,7 @@ class FormWindow : public QWidget {
     QGroupBox* Frame1 = nullptr;
     DropDownList* Combo1 = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QTreeWidget* lvInterfaceInfo = nullptr;
+    InterfaceList* lvInterfaceInfo = nullptr;
     QGroupBox* Frame3 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -73,10 +75,15 @@ class FormWindow : public QWidget {
     void CreateButtons();
     void CreateTimer();
     QGroupBox* CreateFrame(const QString& title, const design::Twips& place);
-    QLabel* CreateLabel(QWidget* parent, const QString& caption, const design::Twips& place);
+    QLabel* CreateLabel(QWidget* parent, const QString& caption, const design::Twips& place,
+                        bool totals = false);
 
     double m_twipsPerPixel;
     double m_scale;
+    // The totals' width classes: a caption of the same class needs no new width.
+    CellWidths m_captionWidths;
+    QString m_recvClass;
+    QString m_sentClass;
 };
 
 }  // namespace qm::qt

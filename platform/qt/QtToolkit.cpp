@@ -22,6 +22,7 @@
 #include "Desktop.h"
 #include "EventBoundary.h"
 #include "FormWindow.h"
+#include "InterfaceList.h"
 #include "StopSignals.h"
 #include "TextCodec.h"
 #include "Trace.h"
@@ -47,6 +48,7 @@ double ScreenTwipsPerPixel() {
 class TreeRows final : public ListRows {
   public:
     QTreeWidget* tree = nullptr;
+    CellWidths widths;
 
     int Count() const override { return tree ? tree->topLevelItemCount() : 0; }
     void SetSubItem(int row, const std::u16string& text) override {
@@ -54,7 +56,7 @@ class TreeRows final : public ListRows {
             throw std::out_of_range("invalid index");
         const QString shown = QStringView(UpToFirstNul(text)).toString();
         if (TraceOn()) TraceLine("cell " + std::to_string(row) + " " + shown.toStdString());
-        SetFittedText(*tree->topLevelItem(row - 1), 1, shown);
+        SetFittedText(*tree->topLevelItem(row - 1), 1, shown, &widths);
     }
 };
 

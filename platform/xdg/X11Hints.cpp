@@ -67,7 +67,7 @@ bool XEmbedTrayPresent() {
     return present;
 }
 
-bool NameWindow(QWidget& window, const QString& name) {
+bool NameWindow(QWidget& window, const QString& name, bool flush) {
     xcb_connection_t* c = Connection();
     if (!c) return false;
     // One X connection per process: its atoms stay.
@@ -81,7 +81,7 @@ bool NameWindow(QWidget& window, const QString& name) {
                             static_cast<std::uint32_t>(utf8.size()), utf8.constData());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(latin1.size()), latin1.constData());
-    xcb_flush(c);
+    if (flush) xcb_flush(c);
     return true;
 }
 

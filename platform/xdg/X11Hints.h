@@ -32,6 +32,7 @@ bool XEmbedTrayPresent();
 // setWindowTitle writes WM_NAME through Xlib as well, and Xlib, whose event
 // queue Qt's xcb owns, keeps a record of every such request for good: a name
 // that changes five times a second would grow the program without end.
-bool NameWindow(QWidget& window, const QString& name);
+// Unflushed, the requests go out with the next ones written (a repaint's).
+bool NameWindow(QWidget& window, const QString& name, bool flush = true);
 
 }  // namespace qm::qt

@@ -168,6 +168,10 @@ DockChange DockChangeOf(const void* xcbEvent, std::uint32_t window) {
     return screen && reparent->parent == screen->root ? DockChange::Undocked : DockChange::Docked;
 }
 
+void FlushRequests() {
+    if (xcb_connection_t* c = Connection()) xcb_flush(c);
+}
+
 void ShowParentBackground(QWidget& icon) {
     xcb_connection_t* c = Connection();
     if (!c) return;

@@ -41,6 +41,9 @@ enum class DockChange { None, Docked, Undocked };
 // back to the root window (its tray went).
 DockChange DockChangeOf(const void* xcbEvent, std::uint32_t window);
 
+// Writes the requests made so far; nothing when they went out already.
+void FlushRequests();
+
 // Lets the X server paint the window with the background of its parent.
 void ShowParentBackground(QWidget& icon);
 // Where the window is on the screen, asked of the X server: Qt's own idea of

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -96,7 +97,35 @@ class XEmbedIconWindow final : public QWidget {
     QPixmap m_background;
 };
 
-XEmbedTrayIcon::XEmbedTrayIcon() {
+// Writes the X requests of a change once the repaints of the same pass went
+// out: a new name five times a second then rides on the window's repaint
+// instead of a write of its own, and still goes out when nothing repaints.
+class FlushAfterRepaint final : public QObject {
+  public:
+    void Request() {
+        if (m_requested) return;
+        m_requested = true;
+        // Repaints are posted at this priority; among equals the first goes first.
+        QCoreApplication::postEvent(this, new QEvent(FlushEvent()), Qt::LowEventPriority);
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != FlushEvent()) return QObject::event(event);
+        m_requested = false;
+        FlushRequests();
+        return true;
+    }
+
+  private:
+    static QEvent::Type FlushEvent() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    bool m_requested = false;
+};
+
+XEmbedTrayIcon::XEmbedTrayIcon() : m_flush(std::make_unique<FlushAfterRepaint>()) {
     WatchTrayManagers();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -112,7 +141,10 @@ void XEmbedTrayIcon::setToolTip(const QString& tip) {
     const QString before = m_tip;
     m_tip = tip;
     if (m_window) m_window->setToolTip(m_tip);
-    NameWindow();
+    if (m_window && before != m_tip) {
+        qm::qt::NameWindow(*m_window, m_tip, false);
+        m_flush->Request();
+    }
     FollowOpenTip(before);
 }
 

@@ -14,6 +14,7 @@ class QWidget;
 namespace qm::qt {
 
 class XEmbedIconWindow;
+class FlushAfterRepaint;
 
 // The tray icon on an XEmbed tray: a small window of the program's own that
 // paints the picture, docked by the system tray protocol over X alone (no
@@ -47,6 +48,7 @@ class XEmbedTrayIcon final : public ITrayIcon, private QAbstractNativeEventFilte
     void FollowOpenTip(const QString& before);
 
     std::unique_ptr<XEmbedIconWindow> m_window;
+    std::unique_ptr<FlushAfterRepaint> m_flush;
     std::uint32_t m_manager = 0;
     bool m_docked = false;
     bool m_shown = false;

@@ -242,3 +242,48 @@ TEST_F(ValueFit, RowNineShowsTheLocalesDateTimeAndItsTooltipShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counter keeps its width class while only its digits change: it is
+// measured once per class, and every answer is Qt's own measure.
+TEST_F(ValueFit, ACounterIsMeasuredOncePerWidthClassAndAlwaysAsQtMeasuresIt) {
+    struct Case {
+        const char16_t* text;
+        bool measured;
+    };
+    const Case kCases[] = {
+        {u"1 234 567", true},
+        {u"1 234 568", false},
+        {u"9 000 001", false},
+        {u"12 345 678", true},
+        {u"1 234 567", false},
+        {u"1.234.567", true},
+        {u"7.654.321", false},
+        {u"Up", true},
+        {u"Up", true},
+        {u"12/31/2024 11:59:59 PM", true},
+        {u"01/01/2025 00:00:00 AM", true},
+        {u"", true},
+        {u"52-54-00-12-34-56", true},
+        {u"52-54-00-12-34-57", false},
+    };
+    qm::qt::CellWidths widths;
+    const QFont font = list->font();
+    for (const Case& c : kCases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const long before = widths.Measured();
+        EXPECT_EQ(widths.Advance(font, text), QFontMetricsF(font).horizontalAdvance(text));
+        EXPECT_EQ(widths.Measured() - before, c.measured ? 1 : 0);
+    }
+    // Another font is a new start.
+    QFont narrowed = font;
+    narrowed.setStretch(qm::qt::kCellMinimumStretch);
+    const long before = widths.Measured();
+    EXPECT_EQ(widths.Advance(narrowed, QStringLiteral("1 234 567")),
+              QFontMetricsF(narrowed).horizontalAdvance(QStringLiteral("1 234 567")));
+    EXPECT_EQ(widths.Measured() - before, 1);
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -20,6 +22,8 @@
 #include <QTreeWidget>
 
 #include "Artwork.h"
+#include "CellFit.h"
+#include "EventLoopSteps.h"
 #include "FormWindow.h"
 #include "InterfaceRows.h"
 #include "QtToolkit.h"
@@ -27,6 +31,7 @@
 #include "Seams.h"
 #include "TestScreens.h"
 #include "TextCodec.h"
+#include "TotalsLabel.h"
 
 namespace {
 
@@ -292,6 +297,148 @@ TEST_F(WindowDesign, ListCellsLookAsTheStyleDrawsThem) {
     check("focus");
     list->setEnabled(false);
     check("disabled");
+}
+
+// Five times a second a few counters change: the list repaints those cells
+// alone, and each shows its new text as the style would draw it.
+TEST_F(WindowDesign, AChangedCellIsRepaintedAloneAndShowsItsNewText) {
+    auto* list = window->lvInterfaceInfo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* own = list->itemDelegate();
+    QStyledItemDelegate styles;
+    // Every step also changes the MTU, so that each ends in one paint to wait for.
+    int mtu = 1500;
+    const auto paintedOnce = [&] {
+        toolkit.ListItems().SetSubItem(4, qm::ToU16(std::to_string(++mtu)));
+        const long paints = list->PaintEvents();
+        EXPECT_TRUE(qm::test::SpinUntil([&] { return list->PaintEvents() > paints; }));
+    };
+    const auto asTheStyleDraws = [&] {
+        list->setItemDelegate(&styles);
+        const QImage expected = list->viewport()->grab().toImage();
+        list->setItemDelegate(own);
+        // A new delegate repaints the whole list: not the steps' work.
+        paintedOnce();
+        return expected;
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, const char*>> cells;  // row, text
+        long painted;  // cells drawn by the list itself, the MTU's too
+        long swapped;  // of them, drawn from the glyphs before with new digits
+    };
+    const std::string wide(60, 'W');
+    // A counter just too wide for the design's font: narrowed, it fits.
+    std::string narrowed = "4 294 967 295";
+    const int room = qm::qt::CellTextRoom(*list, 1);
+    while (QFontMetricsF(list->font()).horizontalAdvance(QString::fromStdString(narrowed)) <= room)
+        narrowed.insert(0, "9");
+    const Step kSteps[] = {
+        {"one counter", {{10, "4 294 967 294"}}, 2, 0},
+        {"two counters", {{11, "1 234 568"}, {17, "2 345 679"}}, 3, 1},
+        {"the same texts again", {{10, "4 294 967 294"}, {11, "1 234 568"}}, 1, 1},
+        {"a counter one digit longer", {{16, "13 456 789 012"}}, 2, 1},
+        {"a counter narrowed to fit", {{16, narrowed.c_str()}}, 2, 1},
+        // Elided by the style: the list leaves that paint to it.
+        {"a text too wide even narrowed", {{12, wide.c_str()}}, 0, 0},
+        {"back to a counter", {{12, "90"}}, 2, 1},
+        {"its digits only", {{12, "17"}, {11, "1 234 569"}}, 3, 3},
+    };
+    asTheStyleDraws();
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        const long before = list->CellsPainted();
+        const long swapsBefore = list->DigitSwaps();
+        for (const auto& [row, text] : step.cells)
+            toolkit.ListItems().SetSubItem(row, qm::ToU16(text));
+        paintedOnce();
+        EXPECT_EQ(list->CellsPainted() - before, step.painted);
+        EXPECT_EQ(list->DigitSwaps() - swapsBefore, step.swapped);
+        for (const auto& [row, text] : step.cells)
+            EXPECT_EQ(list->topLevelItem(row - 1)->text(1).toStdString(), text);
+        // What the screen shows now, repainted in parts, against the style
+        // drawing the whole list.
+        const QRect place(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+        const QImage whole = window->screen()->grabWindow(window->winId()).toImage();
+        const qreal ratio = whole.width() / qreal(window->width());
+        const QImage shown = whole.copy(
+            QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio).toAlignedRect());
+        const QImage wholeList = list->viewport()->grab().toImage();
+        const QImage expected = asTheStyleDraws();
+        // The offscreen screen grabs in logical pixels.
+        if (ratio == list->viewport()->devicePixelRatioF()) {
+            EXPECT_TRUE(shown.convertToFormat(expected.format()) == expected);
+        }
+        EXPECT_TRUE(wholeList == expected);
+        // At every device scale: the step's cells wiped and drawn again by the
+        // list alone, over the style's drawing of the rest.
+        QRegion cells;
+        for (const auto& [row, text] : step.cells) {
+            const QRect line = list->visualItemRect(list->topLevelItem(row - 1));
+            cells += QRect(list->columnViewportPosition(1), line.y(), list->columnWidth(1),
+                           line.height());
+        }
+        QImage canvas = expected.copy();
+        {
+            QPainter wipe(&canvas);
+            for (const QRect& r : cells) wipe.fillRect(r, Qt::magenta);
+        }
+        list->viewport()->render(&canvas, cells.boundingRect().topLeft(), cells,
+                                 QWidget::DrawWindowBackground);
+        EXPECT_TRUE(canvas == expected);
+    }
+    EXPECT_LT(list->topLevelItem(15)->font(1).stretch(), list->font().stretch());
+    EXPECT_EQ(list->topLevelItem(15)->toolTip(1), QString());
+    // The screen after the steps, and the style's drawing of the same list.
+    const QString dir = QM_SCREENSHOT_DIR;
+    QDir().mkpath(dir);
+    window->screen()
+        ->grabWindow(window->winId())
+        .save(QString("%1/list-repainted-%2.png").arg(dir, screen.screen->name));
+    list->setItemDelegate(&styles);
+    window->grab().save(QString("%1/list-styled-%2.png").arg(dir, screen.screen->name));
+    list->setItemDelegate(own);
+}
+
+// The totals change five times a second: a total of the same width draws the
+// glyphs it had with its new digits, and looks as a label draws its caption.
+TEST_F(WindowDesign, ATotalLooksAsALabelDrawsItWhetherItsDigitsOrItsWidthChanged) {
+    auto* label = static_cast<qm::qt::TotalsLabel*>(window->lblRecv);
+    QLabel reference(label->parentWidget());
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(label->font());
+    reference.setAlignment(label->alignment());
+    reference.setAutoFillBackground(true);
+    reference.show();
+    struct Case {
+        const char16_t* caption;
+        bool swapped;  // drawn from the glyphs of the caption before
+    };
+    const Case kCases[] = {
+        {u"4 294 967 295", false},
+        {u"4 294 967 296", true},
+        {u"4 294 967 999", true},
+        {u"14 294 967 296", false},
+        {u"98 765 432 101", false},
+        {u"12.345.678", false},
+        {u"12,345,678", false},
+        {u"0", false},
+        {u"7", true},
+        {u"9 999 999 999", false},
+        {u"1 234 567 890", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(QString::fromUtf16(c.caption).toStdString());
+        toolkit.SetCaption(qm::Label::lblRecv, c.caption);
+        reference.setText(label->text());
+        reference.setGeometry(label->geometry());
+        const long paints = label->OwnPaints();
+        const long swaps = label->DigitSwaps();
+        const QImage drawn = label->grab().toImage();
+        EXPECT_EQ(label->OwnPaints() - paints, 1);
+        EXPECT_EQ(label->DigitSwaps() - swaps, c.swapped ? 1 : 0);
+        EXPECT_TRUE(drawn == reference.grab().toImage());
+    }
 }
 
 TEST_F(WindowDesign, ActivityPictureShowsOnlyTheArtsOwnColours) {
