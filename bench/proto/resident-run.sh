@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+source "$root/bench/proto/desktop.sh"
 build=${1:-$root/build-bench}
 rounds=${QM_RESIDENT_ROUNDS:-5}
 seconds=${QM_RESIDENT_SECONDS:-60}
@@ -24,16 +25,9 @@ cleanup() {
 trap cleanup EXIT
 
 bash "$root/bench/netns-links.sh" create "$ns" 4 >/dev/null
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r dnum <&3
-export DISPLAY=:$dnum
-openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-tint2 >/dev/null 2>&1 & pids+=($!)
-info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile)
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$info")
-pids+=("$(sed -n 2p <<<"$info")")
-sleep 2
+qm_display
+qm_bus
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
 proto=$root/bench/proto/release_pages
 g++ -std=c++20 -O2 -fPIC -shared -pthread -I"$proto" "$proto/ResidentPages.cpp" "$proto/Preload.cpp" \

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+source "$root/bench/proto/desktop.sh"
 [ $# -ge 2 ] || { echo "usage: $0 OLD NEW [LINKS [ROUNDS]]" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root for its network namespace" >&2; exit 1; }
 old=$(realpath "$1") new=$(realpath "$2") links=${3:-1000} rounds=${4:-7}
@@ -25,26 +26,13 @@ trap cleanup EXIT
 
 bash "$root/bench/netns-links.sh" create "$ns" "$links" >/dev/null
 
-# Each program on a display of its own (Xvfb, openbox, tint2 for the tray):
-# on one shared display the second program hidden cost 1.1-1.25x the first,
-# whichever build it was. Not in a subshell: every process started is the
-# run's to end.
-new_display() {
-  local fd dnum
-  exec {fd}< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-  pids+=($!)
-  read -r dnum <&$fd
-  export DISPLAY=:$dnum
-  openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-  tint2 >/dev/null 2>&1 & pids+=($!)
-  sleep 2
-}
-
+# Each program on a display of its own: on one shared display the second
+# program hidden cost 1.1-1.25x the first, whichever build it was.
 # As bench/run starts them: hidden is minimized into the tray once mapped.
 # The program's pid is left in $started.
 start() {
   local prog=$1 how=$2 pid
-  new_display
+  qm_display
   ip netns exec "$ns" "$prog" >/dev/null 2>&1 & pid=$!; pids+=($pid)
   timeout 30 xdotool search --sync --pid "$pid" --name "Network Interfaces Information" >/dev/null 2>&1
   if [ "$how" = hidden ]; then

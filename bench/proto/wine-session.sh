@@ -6,6 +6,7 @@
 #   bench/proto/wine-session.sh COMMAND...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/bench/proto/desktop.sh"
 tag=qm-wine-proto-$$
 out=$(mktemp -d /tmp/qm-wine-proto.XXXXXX)
 pids=()
@@ -17,13 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 bash "$root/bench/netns-links.sh" create "$tag" 4 >/dev/null
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-pids+=($!)
-read -r dnum <&3
-export DISPLAY=:$dnum
-openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-tint2 >/dev/null 2>&1 & pids+=($!)
-sleep 2
+qm_display
 export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
