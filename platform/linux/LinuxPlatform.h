@@ -60,7 +60,7 @@ class LinuxIfTableSource final : public IIfTableSource {
     const std::string& LastError() const;
     // Full link dumps so far: the first read, and each resync after lost notifications.
     std::uint64_t FullDumps() const;
-    // Counter dumps so far: stats dumps, and full dumps that brought the counters.
+    // Counter dumps so far.
     std::uint64_t StatsDumps() const;
     // Speeds so far: ethtool dumps answered, and links asked one by one.
     std::uint64_t SpeedDumps() const;
